@@ -1,0 +1,26 @@
+#include "platform/log.h"
+
+#include <iostream>
+
+namespace quorvel {
+namespace {
+std::ostream* g_stream = nullptr;
+}
+
+std::ostream& logStream() { return g_stream ? *g_stream : std::cout; }
+
+void setLogStream(std::ostream* stream) { g_stream = stream; }
+
+std::ostream& endl(std::ostream& os) {
+  os.put('\n');
+  os.flush();
+  return os;
+}
+
+ScopedLogCapture::ScopedLogCapture(std::ostream& target) : previous_(g_stream) {
+  g_stream = &target;
+}
+
+ScopedLogCapture::~ScopedLogCapture() { g_stream = previous_; }
+
+}  // namespace quorvel

@@ -1,0 +1,10 @@
+#include "platform/settings.h"
+
+namespace quorvel {
+
+Settings& settings() {
+  static Settings s;
+  return s;
+}
+
+}  // namespace quorvel

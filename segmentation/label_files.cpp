@@ -1,0 +1,5 @@
+// Label volume and label-information files.
+#include "segmentation/surface_tesselation.h"
+
+void SurfaceTesselation::saveDataConnectedComponent() {}
+void SurfaceTesselation::saveDataConnectedComponent4D() {}

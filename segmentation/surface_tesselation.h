@@ -1,0 +1,183 @@
+// SurfaceTesselation: the image-analysis widget and central widget of the main
+// window. It owns one loaded z-stack and everything derived from it (voxel
+// classes, component labels, per-component arrays, measures), its own surface
+// tesselation, the cell-track table and the time-course objects. The methods
+// here stay thin: they gather fields, call the free functions of their
+// subsystem over plain data, and write the progress lines.
+#pragma once
+
+#include <QImage>
+#include <QLabel>
+#include <QList>
+#include <QString>
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "platform/volume.h"
+
+// Per-voxel intensities of the three channels, 0..255 each.
+struct VoxelRGB {
+  short red = 0;
+  short green = 0;
+  short blue = 0;
+};
+
+// Voxel classes of classMap.
+enum VoxelClass : short {
+  kClassBackground = 0,
+  kClassGreen = 2,
+  kClassBlue = 3,
+  kClassGreenInterface = 10,  // green voxel with a blue face neighbour
+};
+
+// --- records of the surface tesselation (surface tesselation file) ---
+
+// --- records of the cell tracks and the time course (tracking) ---
+struct TimeCourseObject;
+
+class SurfaceTesselation : public QWidget {
+  Q_OBJECT
+
+ public:
+  SurfaceTesselation(QString dataDirectory, int sliceCount, QString fileStem, int greenThreshold,
+                     int blueThreshold, double greenThresholdParameter,
+                     double blueThresholdParameter, int minComponentSize);
+  ~SurfaceTesselation() override;
+
+  // Number of slices of the loaded stack (0 before any load).
+  int getNumberOfSlices() const;
+  // Start-up test paint into imageLabel.
+  void textPaint();
+
+  // `dataDirectory` up to and including its last "/", empty without "/".
+  static QString parentDirectoryOf(const QString& dataDirectory);
+
+ public slots:
+  void displayImageSlice(int);
+  void displayThreshold(int th, short color);
+  void displayZ(int z);
+  void concomp3D(int);
+  void concomp3D_IL7(quorvel::Volume<short>*, int);
+  void reconnectSegmentation(quorvel::Volume<short>*);
+  void viewcc2D(int);
+  void saveData();
+  void saveDataConnectedComponent();
+  void saveDataConnectedComponent4D();
+  void analyzeProximity(QImage* img0, QImage* img1, int k, int** kcoords);
+  void computeVoronoiProximityRegion(QImage* img, int ProximityDistance);
+  void controlLowImageQualitySegmentation();
+  void trackCells(int, int);
+  void computeDensity(QImage* OrigImg, QImage* DensityImg);
+
+ public:
+  // --- slice stack loading and thresholds ---
+
+  // --- connected components and small-component removal ---
+
+  // --- channel surfaces, volumes and interfaces ---
+
+  // --- label files, result files and the batch pipeline ---
+  // Runs the whole pipeline on dataDirectory; false when it could not analyse
+  // the data set or could not write one of its outputs.
+  bool analyzeDatasetBatch();
+
+  // --- surface tesselation ---
+
+  // --- cell tracks ---
+
+  // --- time course ---
+  // Deletes the time-course objects of an earlier run.
+  void releaseTimeCourseObjects();
+
+  // ===================== fields =====================
+
+  // Construction values, set once by the constructor.
+  QString dataDirectory;
+  int sliceCount = 0;
+  QString fileStem;
+  int greenThreshold = 0;
+  int blueThreshold = 0;
+  double greenThresholdParameter = 0.0;
+  double blueThresholdParameter = 0.0;
+  int minComponentSize = 0;
+
+  // Paths.
+  QString parentDirectory;
+  QString pathPrefix;
+  QString outputPrefix;
+  QString DATAPATH_manual;
+
+  // Widgets.
+  QLabel* imageLabel = nullptr;
+  QLabel* ccImageLabel = nullptr;
+
+  // Stack geometry, set by the loaders.
+  int xsize = 0, ysize = 0;
+  int xrange = 0, yrange = 0;
+  int nslices = 0;
+  int xmin = 0, ymin = 0;
+  int xmax = 0, ymax = 0;
+  int zmin = 0;
+
+  // Volumes, x fastest. classMap holds nslices slices: its deeper z-lines were
+  // never read.
+  quorvel::Volume<VoxelRGB> voxelData;
+  quorvel::Volume<short> classMap;
+  quorvel::Volume<int> labelVolume;  // one labelling run's work volume, with a one-voxel border
+  quorvel::Volume<int> greenLabels;
+  quorvel::Volume<int> blueLabels;
+
+  // Thresholds with which the last slice was classified.
+  int GREENTHRESHOLD = 0;
+  int BLUETHRESHOLD = 0;
+
+  // Labels.
+  int labelCount = 0;
+  int greenLabelCount = 0;
+  int blueLabelCount = 0;
+  std::vector<std::array<int, 3>> labelColours;
+  std::vector<std::array<int, 3>> labelColours4D;
+
+  // Per-component arrays, indexed by label; entry 0 is the background.
+  std::vector<int> componentSizes;
+  std::vector<int> blueComponentSizes;
+  std::vector<std::array<int, 3>> greenCentroids;
+  std::vector<std::array<int, 3>> blueCentroids;
+  std::vector<unsigned char> greenInterfacing;
+  std::vector<int> greenInterfaceArea;
+  std::vector<unsigned char> blueInterfacing;
+  std::vector<int> blueInterfaceArea;
+
+  // Measures, counts of voxels.
+  int NumberGreenComponents = 0;
+  int NumberBlueComponents = 0;
+  int GreenChannelSurface = 0;
+  int BlueChannelSurface = 0;
+  int GreenChannelVolume = 0;
+  int BlueChannelVolume = 0;
+  int TotalInterfaceArea = 0;
+  int NumberOfInterfacingComponentsGREEN = 0;
+  int NumberOfInterfacingComponentsBLUE = 0;
+  int TotalVolumeOfInterfacingComponentsGREEN = 0;
+  int TotalVolumeOfInterfacingComponentsBLUE = 0;
+  int TotalSurfaceAreaGREENInterfacingComponents = 0;
+  int TotalSurfaceAreaBLUEInterfacingComponents = 0;
+
+  // Scales.
+  int zReplicationFactor = 6;
+  double voxelSizeX = 1.09;
+  double voxelSizeY = 1.09;
+  double voxelSizeZ = 3.0;
+  int XSCALING = 0;
+  int YSCALING = 0;
+
+  // --- surface tesselation fields ---
+
+  // --- tracking fields ---
+  QList<TimeCourseObject*> timeCourseObjects;
+
+  // --- two-dimensional analysis fields ---
+  int maskPlane = 1;
+};
