@@ -73,10 +73,23 @@ class SurfaceTesselation : public QWidget {
 
  public:
   // --- slice stack loading and thresholds ---
+  // Loads slices fileStem + (100 + z) + ".png" of directory; false when the
+  // stack could not be loaded (the object is then unchanged).
+  bool loadImageStack(QString directory, int sliceCount, QString fileStem);
+  bool loadImageStackManual();
+  void applyThreshold(QString directory);
+  int dynamicThreshold(int channel, int z, int lag, int minimumFall, QString directory);
 
   // --- connected components and small-component removal ---
+  void labelAndFilterComponents();
+  void removeSmallBlueComponents(int minimum);
+  void removeSmallGreenComponents(int minimum);
+  void removeSmallBlueComponentsWithCentroids(int minimum);
+  void countComponents(int minimum);
+  void keepLargestBlueComponent();
 
   // --- channel surfaces, volumes and interfaces ---
+  void measureSurfacesAndInterfaces();
 
   // --- label files, result files and the batch pipeline ---
   // Runs the whole pipeline on dataDirectory; false when it could not analyse
