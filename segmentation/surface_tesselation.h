@@ -188,7 +188,9 @@ class SurfaceTesselation : public QWidget {
 
   // --- surface tesselation fields ---
 
-  // --- tracking fields ---
+  // --- cell-track fields ---
+
+  // --- time-course fields ---
   QList<TimeCourseObject*> timeCourseObjects;
 
   // --- two-dimensional analysis fields ---
