@@ -16,17 +16,12 @@
 
 #include "platform/log.h"
 #include "segmentation/surface_tesselation.h"
+#include "support/qt_app.h"
 #include "view/gl_graphics.h"
 
 namespace {
 
-QApplication& app() {
-  static int argc = 1;
-  static char name[] = "test_view_gl";
-  static char* argv[] = {name, nullptr};
-  static QApplication* instance = new QApplication(argc, argv);
-  return *instance;
-}
+QApplication& app() { return ensureQtApp(); }
 
 QGLFormat stereoFormat() {
   QGLFormat format = QGLFormat::defaultFormat();
