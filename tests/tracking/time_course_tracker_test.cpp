@@ -2,7 +2,6 @@
 // it sets and those it must leave alone.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <memory>
@@ -11,6 +10,7 @@
 #include "platform/log.h"
 #include "platform/prompts.h"
 #include "segmentation/surface_tesselation.h"
+#include "support/qt_app.h"
 #include "time_course_fixtures.h"
 #include "tracking/time_course_object.h"
 
@@ -20,21 +20,10 @@ using tctest::writeFile;
 
 namespace {
 
-// One application for the whole test binary, whoever asks first.
-void ensureApplication() {
-  static int argc = 1;
-  static char name[] = "test_tracking";
-  static char* argv[] = {name, nullptr};
-  if (QApplication::instance()) return;
-  // Run outside ctest too: no display is needed.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  new QApplication(argc, argv);
-}
-
 class TrackCellsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ensureApplication();
+    ensureQtApp();
     ASSERT_TRUE(dir.isValid());
     {
       std::ostringstream constructorLines;
