@@ -45,11 +45,14 @@ TEST(InteractiveStart, ViewFirstThenAboutThenTrackerThenMainWindow) {
   char* argv[] = {prog, nullptr};
   const int status = runQuorvel(argc, argv, hooks);
   EXPECT_EQ(status, 0);
-  ASSERT_GE(prompts.calls.size(), 1u);
+  ASSERT_GE(prompts.calls.size(), 2u);
   EXPECT_EQ(prompts.calls[0].kind, "about");
   EXPECT_EQ(prompts.calls[0].title, "About");
   EXPECT_EQ(prompts.calls[0].text,
             "<b>Cell Track Analysis Module</b><p>Please select directories ...");
+  // The tracker asks right after the About box.
+  EXPECT_EQ(prompts.calls[1].kind, "directory");
+  EXPECT_EQ(prompts.calls[1].title, "Select time course data base directory");
   EXPECT_TRUE(prompts.viewVisibleAtAbout);
   EXPECT_FALSE(prompts.mainVisibleAtAbout);
   EXPECT_TRUE(mainShown);
