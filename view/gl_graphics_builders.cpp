@@ -2,10 +2,12 @@
 // context through the immediate sink and returns its id. The grid pictures are
 // empty lists until their drawing is written.
 #include "platform/log.h"
+#include "segmentation/surface_tesselation.h"
 #include "view/gl_graphics.h"
 #include "view/gl_sink.h"
 #include "view/segmentation_views.h"
 #include "view/sort_by_value.h"
+#include "view/time_course_view.h"
 
 using quorvel::GlSink;
 using quorvel::logStream;
@@ -67,7 +69,14 @@ GLuint GLGraphics::drawSelectionTool(quorvel::Point3d position) {
 
 GLuint GLGraphics::drawCellTracks(int) { return compileList(nothing); }
 
-GLuint GLGraphics::drawTimeCourse(int) { return compileList(nothing); }
+GLuint GLGraphics::drawTimeCourse(int z) {
+  // The data-graph window's element view has no segmentation data.
+  if (surfaceTesselation == nullptr) return compileList(nothing);
+  const SurfaceTesselation* st = surfaceTesselation;
+  return compileList([st, z](GlSink& sink) {
+    quorvel::drawTimeCourse(st->timeCourseObjects, st->xrange, z, sink, logStream());
+  });
+}
 
 int GLGraphics::sortByValue(int* ids, double* keys, int n) {
   return quorvel::sortByValue(ids, keys, n);

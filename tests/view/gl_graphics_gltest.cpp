@@ -17,6 +17,7 @@
 #include "platform/log.h"
 #include "segmentation/surface_tesselation.h"
 #include "support/qt_app.h"
+#include "tracking/time_course_object.h"
 #include "view/gl_graphics.h"
 
 namespace {
@@ -230,6 +231,46 @@ TEST(GLGraphicsGL, WheelDropsOverlayAndBuildsTheTimeCourse) {
   ASSERT_EQ(lists.size(), 1u);
   EXPECT_EQ(lists[0], view->mainList);
   EXPECT_EQ(log.str().rfind("wheelevent ...\n", 0), 0u) << log.str();
+}
+
+int litPixels(const QImage& image) {
+  int lit = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if ((image.pixel(x, y) & 0xffffff) != 0) ++lit;
+  return lit;
+}
+
+// The tracker's objects show after the "Analyze time course data" command and
+// the wheel then steps the selection through them.
+TEST(GLGraphicsGL, TimeCourseIsDrawnAndTheWheelSelectsTheNextObject) {
+  SurfaceTesselation st(QString(), 0, QString(), 0, 0, 0, 0, 0);
+  st.xrange = 218;
+  for (int i = 0; i < 3; ++i) {
+    auto* o = new TimeCourseObject;  // the list owns its records
+    o->index = i;
+    o->centerX = 60 + 40 * i;
+    o->centerY = 100;
+    o->centerZ = 20;
+    st.timeCourseObjects.append(o);
+  }
+  st.timeCourseObjects[0]->successor = st.timeCourseObjects[1];
+  st.timeCourseObjects[1]->predecessor = st.timeCourseObjects[0];
+  auto view = makeView(&st);
+  view->zint = 0;
+  std::ostringstream log;
+  quorvel::ScopedLogCapture capture(log);
+  view->showTimeCourse(0);
+  EXPECT_EQ(log.str(), "\nzint = 0\nInterfaceArea : \n");
+  view->makeCurrent();
+  EXPECT_GT(litPixels(view->grabFrameBuffer()), 50);
+
+  log.str("");
+  QWheelEvent wheel(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, -120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(view.get(), &wheel);
+  EXPECT_EQ(view->zint, 1);
+  EXPECT_EQ(log.str(), "wheelevent ...\n\nzint = 1\n");
 }
 
 TEST(GLGraphicsGL, WheelOverAViewWithoutSegmentationKeepsItsPicture) {
