@@ -247,7 +247,14 @@ class SurfaceTesselation : public QWidget {
   double trackrealmaxz = 0.0;
 
   // --- time-course fields ---
+  // Objects of the last tracker run, owned, in creation order (time step, then label).
   QList<TimeCourseObject*> timeCourseObjects;
+  // Extents of the time-course picture, set by every tracker run; kept apart
+  // from the loaded stack's xrange, yrange and nslices.
+  int timeCourseXRange = 0;
+  int timeCourseYRange = 0;
+  int timeCourseSlices = 0;  // slices per time step, from the tracker's dialog
+  int NumberOfTimesteps = 0;  // time steps N, from the tracker's dialog
 
   // --- two-dimensional analysis fields ---
   int maskPlane = 1;
