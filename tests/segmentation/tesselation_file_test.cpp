@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -12,18 +11,12 @@
 #include "platform/log.h"
 #include "platform/prompts.h"
 #include "segmentation/surface_tesselation.h"
+#include "support/qt_app.h"
 #include "tesselation_fixtures.h"
 
 using namespace tessfix;
 
 namespace {
-
-void ensureApp() {
-  static int argc = 1;
-  static char name[] = "test_segmentation";
-  static char* argv[] = {name, nullptr};
-  if (!QCoreApplication::instance()) new QApplication(argc, argv);
-}
 
 TesselationReadResult readBytes(const QByteArray& bytes, TesselationModel& model) {
   QByteArray copy = bytes;
@@ -284,7 +277,7 @@ TEST(TesselationFile, WriterRefusesLinksOutsideTheSurface) {
 class TesselationCommands : public testing::Test {
  protected:
   void SetUp() override {
-    ensureApp();
+    ensureQtApp();
     ASSERT_TRUE(dir.isValid());
     st = std::make_unique<SurfaceTesselation>("", 0, "", 0, 0, 0, 0, 0);
   }

@@ -2,22 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <set>
 #include <sstream>
 
 #include "platform/log.h"
 #include "platform/random15.h"
 #include "segmentation/surface_tesselation.h"
+#include "support/qt_app.h"
 
 namespace {
-
-void ensureApp() {
-  static int argc = 1;
-  static char name[] = "test_segmentation";
-  static char* argv[] = {name, nullptr};
-  if (!QCoreApplication::instance()) new QApplication(argc, argv);
-}
 
 // The shell of the cube 5..95 without its corner (95, 95, 95).
 bool onShell(int i, int j, int k) {
@@ -120,7 +113,7 @@ TEST(BrickGeometry, ExtremeDrawsStayOnTheNodes) {
 }
 
 TEST(BrickGeometry, GenerationWritesItsLinesAndDropsOldSurfaces) {
-  ensureApp();
+  ensureQtApp();
   SurfaceTesselation st("", 0, "", 0, 0, 0, 0, 0);
   // A surface from before, whose triangles point at the vertices replaced.
   st.voronoiVertices.resize(3);
@@ -179,7 +172,7 @@ TEST(BoundaryTriangles, StrictComparisonAtTopAndBottom) {
 }
 
 TEST(BoundaryTriangles, MethodWorksOnSurfaceZeroOnly) {
-  ensureApp();
+  ensureQtApp();
   SurfaceTesselation st("", 0, "", 0, 0, 0, 0, 0);
   st.hideBoundaryTriangles();  // no surface: nothing to do
   st.ZSTACK_MIN = 0.2;

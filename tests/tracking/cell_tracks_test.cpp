@@ -2,7 +2,6 @@
 // small cell-track file.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <sstream>
@@ -10,20 +9,14 @@
 #include "platform/log.h"
 #include "platform/settings.h"
 #include "segmentation/surface_tesselation.h"
+#include "support/qt_app.h"
 
 namespace {
-
-void ensureApp() {
-  static int argc = 1;
-  static char name[] = "test_tracking";
-  static char* argv[] = {name, nullptr};
-  if (!QCoreApplication::instance()) new QApplication(argc, argv);
-}
 
 class CellTracks : public testing::Test {
  protected:
   void SetUp() override {
-    ensureApp();
+    ensureQtApp();
     ASSERT_TRUE(dir.isValid());
     previousPath = quorvel::settings().cellTrackPath;
     quorvel::settings().cellTrackPath = dir.filePath("tracks.txt");
