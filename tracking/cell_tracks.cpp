@@ -42,18 +42,18 @@ void SurfaceTesselation::readCellTracks() {
        << endl;
   os << "MaxTrackNo = " << parse.MaxTrackNo << endl;
   os << "MaxTime    = " << parse.maxStep << endl;
-  const int numOfTimesteps = parse.maxStep + 1;
+  // 64 bits: the largest time step of a file may be the largest int.
+  const int64_t steps = int64_t(parse.maxStep) + 1;
   const int numOfTracks = parse.NumOfTracks;
   os << "NumOfTracks=" << numOfTracks << endl;
-  os << "NumOfTimesteps=" << numOfTimesteps << endl;
+  os << "NumOfTimesteps=" << steps << endl;
 
-  const int64_t locations = int64_t(parse.MaxTrackNo + 1) * (int64_t(parse.maxStep) + 1);
-  if (locations > kMaxTrackTableLocations) {
-    os << "cell tracks not read: a table of " << parse.MaxTrackNo + 1 << " tracks by "
-       << int64_t(parse.maxStep) + 1 << " time steps exceeds " << kMaxTrackTableLocations
-       << " locations" << endl;
+  if ((parse.MaxTrackNo + 1) * steps > kMaxTrackTableLocations) {
+    os << "cell tracks not read: a table of " << parse.MaxTrackNo + 1 << " tracks by " << steps
+       << " time steps exceeds " << kMaxTrackTableLocations << " locations" << endl;
     return;
   }
+  const int numOfTimesteps = static_cast<int>(steps);
 
   TrackScaling scaling;
   scaling.voxelSizeX = voxelSizeX;

@@ -205,6 +205,10 @@ TEST_F(CellTracks, ATableTooLargeIsRefusedAndTheOldOneKept) {
             std::string::npos)
       << out;
   EXPECT_EQ(out.find("file read"), std::string::npos);
+  writeTracks("a 1 2147483647 20 20 2\n");
+  EXPECT_NE(run().find("NumOfTimesteps=2147483648\n"
+                       "cell tracks not read: a table of 2 tracks by 2147483648 time steps"),
+            std::string::npos);
   EXPECT_EQ(st->trackTable.size(), 2u);
   EXPECT_EQ(st->MaxTrackNo, 1);
 }
