@@ -40,6 +40,7 @@ int runQuorvel(int& argc, char** argv, const StartupHooks& hooks) {
                                        v.minComponentSize);
   mainWindow->show();
   if (splash) splash->finish(mainWindow);
+  if (hooks.beforeEventLoop) hooks.beforeEventLoop(mainWindow, splash.get());
 
   const int status = app->exec();
   splash.reset();
