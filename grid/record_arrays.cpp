@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -55,6 +56,7 @@ struct Registry {
   std::size_t arrayBytes = 0;
   std::size_t arenaBytes = 0;
   std::size_t limit = 0;
+  std::mutex mutex;  // the program has one thread; tests and tools may have more
 };
 
 Registry& registry() {
@@ -73,6 +75,7 @@ void* allocateZeroed(std::int64_t count, std::size_t size) {
   if (n > SIZE_MAX / size) throw std::bad_alloc();
   const std::size_t bytes = static_cast<std::size_t>(n) * size;
   Registry& r = registry();
+  std::lock_guard<std::mutex> lock(r.mutex);
   if (r.limit != 0 && r.arrayBytes + r.arenaBytes + bytes > r.limit) throw std::bad_alloc();
   void* p = std::calloc(static_cast<std::size_t>(n), size);
   if (p == nullptr) throw std::bad_alloc();
@@ -86,6 +89,7 @@ void* allocateZeroed(std::int64_t count, std::size_t size) {
 void releaseZeroed(void* p) {
   if (p == nullptr) return;
   Registry& r = registry();
+  std::lock_guard<std::mutex> lock(r.mutex);
   auto it = r.arrays.find(reinterpret_cast<std::uintptr_t>(p));
   if (it == r.arrays.end()) return;
   r.arrayBytes -= it->second.bytes;
@@ -96,13 +100,15 @@ void releaseZeroed(void* p) {
 
 std::int64_t registeredCount(const void* p) {
   if (p == nullptr) return -1;
-  const Registry& r = registry();
+  Registry& r = registry();
+  std::lock_guard<std::mutex> lock(r.mutex);
   auto it = r.arrays.find(reinterpret_cast<std::uintptr_t>(p));
   return it == r.arrays.end() ? -1 : it->second.count;
 }
 
 DualMesh** allocateCornerRange(const void* owner, int capacity) {
   Registry& r = registry();
+  std::lock_guard<std::mutex> lock(r.mutex);
   const auto at = reinterpret_cast<std::uintptr_t>(owner);
   CornerArena* arena = &r.loose;
   auto it = r.arrays.upper_bound(at);
@@ -122,10 +128,15 @@ DualMesh** allocateCornerRange(const void* owner, int capacity) {
 }  // namespace detail
 
 std::size_t recordMemoryInUse() {
-  const Registry& r = registry();
+  Registry& r = registry();
+  std::lock_guard<std::mutex> lock(r.mutex);
   return r.arrayBytes + r.arenaBytes;
 }
 
-void setRecordAllocationLimit(std::size_t bytes) { registry().limit = bytes; }
+void setRecordAllocationLimit(std::size_t bytes) {
+  Registry& r = registry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  r.limit = bytes;
+}
 
 }  // namespace quorvel
