@@ -33,6 +33,10 @@ enum VoxelClass : short {
 };
 
 // --- records of the surface tesselation (surface tesselation file) ---
+#include "segmentation/tesselation_file.h"
+#include "segmentation/tesselation_records.h"
+// The cell-track table's record lives with the cell-track analysis.
+#include "tracking/cell_track_location.h"
 
 // --- records of the cell tracks and the time course (tracking) ---
 struct TimeCourseObject;
@@ -97,8 +101,28 @@ class SurfaceTesselation : public QWidget {
   bool analyzeDatasetBatch();
 
   // --- surface tesselation ---
+  // "Load Surface Triangulation": the file is chosen in a dialog (the name is
+  // not used); a file that cannot be read changes nothing.
+  void openSurfaceTesselation(QString name);
+  // "Save Surface Tesselation": the file is chosen in a dialog.
+  void saveSurfaceTesselation(QString name);
+  // "Parameterize/Tesselate Surface": the cube test geometry.
+  void generateSurfaceTesselation();
+  void buildBrickGrid();
+  void buildBrickNodeGraph();
+  void initVoronoiVertices();
+  // Clears the interior flag of surface 0's triangles on the top and bottom face.
+  void hideBoundaryTriangles();
+  // Fields 1 to 11 of the tesselation file as they stand.
+  TesselationHeader tesselationHeader() const;
 
   // --- cell tracks ---
+  // Reads the cell-track file (settings().cellTrackPath) into trackTable and
+  // analyses it.
+  void readCellTracks();
+  // Labels, measures and classifies the tracks of trackTable against
+  // binaryVolume and the surface tesselation; writes the results.
+  void analyzeCellTracks(int maxTrackNo, int numOfTimesteps, int numOfTracks);
 
   // --- time course ---
   // Deletes the time-course objects of an earlier run.
@@ -187,8 +211,40 @@ class SurfaceTesselation : public QWidget {
   int YSCALING = 0;
 
   // --- surface tesselation fields ---
+  // Node graph of the voxel surface or of the brick test geometry.
+  std::vector<SurfaceNode> surfaceNodes;
+  int surfaceNodeCount = 0;
+  quorvel::Volume<SurfaceNode*> brickNodeGrid;  // node of each marked brick cell
+  quorvel::Volume<unsigned char> brickGrid;     // 1 for a marked brick cell
+  quorvel::Volume<SurfaceNode*> nodeGrid;       // node of each surface voxel
+  int brickSize = 0;
+  double nodeSpacing = 0.0;
+  // The one vertex array of all surfaces (surface 0's vertices first).
+  std::vector<TesselationVertex> voronoiVertices;
+  int voronoiVertexCount = 0;
+  quorvel::Volume<unsigned char> binaryVolume;  // non-zero inside the segmented object
+  quorvel::Volume<unsigned char> surfaceShell;  // non-zero on its surface voxels
+  int SurfaceSize = 0;
+  int numberofsurfaces = 0;
+  std::vector<int> vertexCountPerSurface;
+  std::vector<int> surftrisizepart;                           // triangle count of each surface
+  std::vector<std::vector<TesselationTriangle>> surftrigrid;  // triangles of each surface
+  int ZSCALING = 0;
+  double ZSTACK_MIN = 0.0;
+  double ZSTACK_MAX = 0.0;
+  double surfacerealmaxz = 0.0;
+  double surfacerealminz = 0.0;
 
   // --- cell-track fields ---
+  // Row i holds track id i, record t its time step t (MaxTrackNo + 1 rows of
+  // NumOfTimesteps records); record 0's trackId is -1 for an id not in the file.
+  std::vector<std::vector<TrackLocation>> trackTable;
+  int MaxTrackNo = 0;
+  int NumOfTimesteps = 0;
+  std::array<double, 3> centerOfGC{};  // mean model position of the vertices
+  double Averagedist2nb = 0.0;
+  double trackrealminz = 0.0;
+  double trackrealmaxz = 0.0;
 
   // --- time-course fields ---
   // Objects of the last tracker run, owned, in creation order (time step, then label).

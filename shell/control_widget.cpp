@@ -3,6 +3,7 @@
 #include <QGLFormat>
 #include <cstdlib>
 
+#include "grid/voronoi_grid.h"
 #include "platform/log.h"
 #include "platform/prompts.h"
 #include "segmentation/surface_tesselation.h"
@@ -25,6 +26,9 @@ ControlWidget::ControlWidget(QApplication* application_, QString dataDirectory, 
       new SurfaceTesselation(dataDirectory, sliceCount, fileStem, greenThreshold, blueThreshold,
                              greenThresholdParameter, blueThresholdParameter, minComponentSize);
   surfaceTesselation->textPaint();
+
+  // The application's one grid: it exists before the view that draws it.
+  grid = new VoronoiGrid(this);
 
   if (dataDirectory == QString()) {
     QGLFormat format = QGLFormat::defaultFormat();

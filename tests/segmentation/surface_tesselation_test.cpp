@@ -11,9 +11,13 @@
 namespace {
 
 TEST(SurfaceTesselation, ParentDirectoryTable) {
-  const std::vector<std::pair<QString, QString>> cases = {
-      {"a/b", "a/"}, {"ab", ""}, {"a/b/", "a/b/"}, {"/x", "/"}, {"/", "/"}, {"", ""},
-      {"/data/exp1/set3", "/data/exp1/"}};
+  const std::vector<std::pair<QString, QString>> cases = {{"a/b", "a/"},
+                                                          {"ab", ""},
+                                                          {"a/b/", "a/b/"},
+                                                          {"/x", "/"},
+                                                          {"/", "/"},
+                                                          {"", ""},
+                                                          {"/data/exp1/set3", "/data/exp1/"}};
   for (const auto& c : cases)
     EXPECT_EQ(SurfaceTesselation::parentDirectoryOf(c.first), c.second) << c.first.toStdString();
 }
