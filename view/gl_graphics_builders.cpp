@@ -3,6 +3,7 @@
 // empty lists until their drawing is written.
 #include "platform/log.h"
 #include "segmentation/surface_tesselation.h"
+#include "view/cell_track_view.h"
 #include "view/gl_graphics.h"
 #include "view/gl_sink.h"
 #include "view/segmentation_views.h"
@@ -52,11 +53,35 @@ GLuint GLGraphics::drawPlaneSection(int) { return compileList(nothing); }
 
 // ----- segmentation data views -----
 
-GLuint GLGraphics::drawtesselationNormalized() { return compileList(nothing); }
+// Without a SurfaceTesselation (the data-graph window's element view) the
+// segmentation builders compile an empty list.
 
-GLuint GLGraphics::drawtesselation(int) { return compileList(nothing); }
+GLuint GLGraphics::drawtesselationNormalized() {
+  if (surfaceTesselation == nullptr) return compileList(nothing);
+  const quorvel::TesselationView t =
+      quorvel::tesselationViewOf(surfaceTesselation, tesselationCentre);
+  const std::array<double, 3>& g = surfaceTesselation->centerOfGC;
+  const quorvel::Point3d centerOfGC{g[0], g[1], g[2]};
+  return compileList([&t, centerOfGC](GlSink& sink) {
+    quorvel::drawTesselationNormalized(t, centerOfGC, sink, logStream());
+  });
+}
 
-GLuint GLGraphics::drawMicroscopyDataDL(int) { return compileList(nothing); }
+GLuint GLGraphics::drawtesselation(int) {
+  if (surfaceTesselation == nullptr) return compileList(nothing);
+  const quorvel::TesselationView t =
+      quorvel::tesselationViewOf(surfaceTesselation, tesselationCentre);
+  return compileList([&t](GlSink& sink) { quorvel::drawTesselation(t, sink, logStream()); });
+}
+
+GLuint GLGraphics::drawMicroscopyDataDL(int) {
+  const SurfaceTesselation* st = surfaceTesselation;
+  if (st == nullptr) return compileList(nothing);
+  return compileList([st](GlSink& sink) {
+    quorvel::drawMicroscopyData(st->surfaceShell, st->xrange, st->yrange, st->nslices, sink,
+                                logStream());
+  });
+}
 
 GLuint GLGraphics::drawTestTriangle() {
   return compileList([](GlSink& sink) { quorvel::drawTestTriangle(sink, logStream()); });
@@ -67,7 +92,19 @@ GLuint GLGraphics::drawSelectionTool(quorvel::Point3d position) {
       [position](GlSink& sink) { quorvel::drawSelectionTool(position, sink, logStream()); });
 }
 
-GLuint GLGraphics::drawCellTracks(int) { return compileList(nothing); }
+GLuint GLGraphics::drawCellTracks(int selected) {
+  const SurfaceTesselation* st = surfaceTesselation;
+  if (st == nullptr) return compileList(nothing);
+  quorvel::CellTrackView v;
+  v.trackTable = &st->trackTable;
+  v.MaxTrackNo = st->MaxTrackNo;
+  v.NumOfTimesteps = st->NumOfTimesteps;
+  v.Averagedist2nb = st->Averagedist2nb;
+  v.centre = tesselationCentre;
+  v.showAllTracks = showAllTracks;
+  return compileList(
+      [&v, selected](GlSink& sink) { quorvel::drawCellTracks(v, selected, sink, logStream()); });
+}
 
 GLuint GLGraphics::drawTimeCourse(int z) {
   // The data-graph window's element view has no segmentation data.

@@ -273,6 +273,52 @@ TEST(GLGraphicsGL, TimeCourseIsDrawnAndTheWheelSelectsTheNextObject) {
   EXPECT_EQ(log.str(), "wheelevent ...\n\nzint = 1\n");
 }
 
+TEST(GLGraphicsGL, SurfaceAndTracksCentreAndListChoice) {
+  SurfaceTesselation st(QString(), 0, QString(), 0, 0, 0, 0, 0);
+  st.voronoiVertices.resize(2);
+  st.voronoiVertices[1].x = 1.0;
+  st.voronoiVertices[1].z = -0.5;
+  st.voronoiVertexCount = 2;
+  auto view = makeView(&st);
+  std::ostringstream log;
+  quorvel::ScopedLogCapture capture(log);
+  view->updateSurfaceAndTracks(1);
+  EXPECT_DOUBLE_EQ(view->tesselationCentre.x, 0.5);
+  EXPECT_DOUBLE_EQ(view->tesselationCentre.z, -0.25);
+  EXPECT_EQ(log.str(), "draw tesselation ...\nAveragedist2nb=0\n");
+  const GLuint surface = view->mainList, tracks = view->secondList;
+  EXPECT_NE(surface, 0u);
+  EXPECT_NE(tracks, 0u);
+
+  // Both pictures off: the centre is recomputed, the lists stay.
+  view->toggleDrawSurface();
+  view->toggleDrawTracks();
+  st.voronoiVertexCount = 1;
+  view->updateSurfaceAndTracks(0);
+  EXPECT_DOUBLE_EQ(view->tesselationCentre.x, 0.0);
+  EXPECT_EQ(view->mainList, surface);
+  EXPECT_EQ(view->secondList, tracks);
+  EXPECT_EQ(liveLists(*view).size(), 2u);
+}
+
+// The data-graph window's element view has no SurfaceTesselation: the
+// segmentation commands draw empty lists instead of reading through null.
+TEST(GLGraphicsGL, SegmentationCommandsWithoutSegmentationDrawEmptyLists) {
+  auto view = makeView();
+  view->updateSurfaceAndTracks(1);
+  view->showMicroscopyData();
+  view->showTimeCourse(0);
+  EXPECT_EQ(view->tesselationCentre.x, 0.0);
+  EXPECT_TRUE(glIsList(view->mainList));
+  EXPECT_TRUE(glIsList(view->secondList));
+  view->makeCurrent();
+  EXPECT_EQ(litPixels(view->grabFrameBuffer()), 0);
+  EXPECT_EQ(liveLists(*view).size(), 2u);
+  GLuint normalized = view->drawtesselationNormalized();
+  EXPECT_TRUE(glIsList(normalized));
+  glDeleteLists(normalized, 1);
+}
+
 TEST(GLGraphicsGL, WheelOverAViewWithoutSegmentationKeepsItsPicture) {
   auto view = makeView();
   view->showCornerOrderingTest();
