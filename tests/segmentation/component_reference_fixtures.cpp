@@ -1,4 +1,4 @@
-#include "segmentation/component_reference.h"
+#include "component_reference.h"
 
 #include <algorithm>
 #include <vector>
