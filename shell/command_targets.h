@@ -13,35 +13,37 @@ class ControlWidget;
 
 namespace quorvel {
 
+// clang-format off
 // Methods without arguments, named as on their objects.
-#define QUORVEL_SEGMENTATION_PLAIN_CALLS(X)                                                  \
-  X(controlLowImageQualitySegmentation)                                                     \
-  X(loadSingleImageStub) X(readCellTracks) X(generateSurfaceTesselation) X(loadImageStub) \
-  X(removeOverlap) X(loadImageStackManual) X(saveDataManual) X(analyzeDatasetBatch)       \
-  X(segmentAnalyze)
-#define QUORVEL_GRID_PLAIN_CALLS(X)                                                    \
+#define QUORVEL_SEGMENTATION_PLAIN_CALLS(X)                                               \
+  X(controlLowImageQualitySegmentation) X(loadSingleImageStub) X(readCellTracks)          \
+  X(generateSurfaceTesselation) X(loadImageStub) X(removeOverlap) X(loadImageStackManual) \
+  X(saveDataManual) X(analyzeDatasetBatch) X(segmentAnalyze)
+#define QUORVEL_GRID_PLAIN_CALLS(X)                                   \
   X(generateSphericalGrid) X(runFiniteVolume) X(computeDualTetraGrid) \
   X(computeSurfaceDualGrid) X(generate_initialize_anygeom)
-#define QUORVEL_VIEW_PLAIN_CALLS(X)                                                         \
-  X(drawVoronoi) X(togglegridon) X(showCornerOrderingTest) X(togglesurfon) X(toggleFVdisplay) \
-  X(setcheckstatus_gridlayer) X(setcheckstatus_wholegrid) X(setcheckstatus_membrane)         \
-  X(toggletimespace) X(toggleVolumewire) X(toggleSurfwire) X(toggleExtracellularGrid)        \
-  X(toggleNeighbors) X(toggleInnerSurfFilled) X(toggleVertices) X(selectionTool)             \
-  X(renderVoronoiOn) X(renderTetraOn) X(toggleClipPlane0On) X(toggleClipPlane1On)            \
-  X(toggleClipPlane2On) X(toggleClipPlaneFix) X(toggleMoveClipPlane) X(toggleBlending)       \
-  X(toggleLighting) X(toggleSurfaceFilling) X(toggleDrawSurface) X(toggleDrawTracks)         \
-  X(toggleDrawAllTracks)
+#define QUORVEL_VIEW_PLAIN_CALLS(X)                                                        \
+  X(drawVoronoi) X(togglegridon) X(showCornerOrderingTest) X(togglesurfon)                 \
+  X(toggleFVdisplay) X(setcheckstatus_gridlayer) X(setcheckstatus_wholegrid)               \
+  X(setcheckstatus_membrane) X(toggletimespace) X(toggleVolumewire) X(toggleSurfwire)      \
+  X(toggleExtracellularGrid) X(toggleNeighbors) X(toggleInnerSurfFilled) X(toggleVertices) \
+  X(selectionTool) X(renderVoronoiOn) X(renderTetraOn) X(toggleClipPlane0On)               \
+  X(toggleClipPlane1On) X(toggleClipPlane2On) X(toggleClipPlaneFix) X(toggleMoveClipPlane) \
+  X(toggleBlending) X(toggleLighting) X(toggleSurfaceFilling) X(toggleDrawSurface)         \
+  X(toggleDrawTracks) X(toggleDrawAllTracks)
 
 // Calls with arguments (CallArgs says which fields they read) or a result.
-#define QUORVEL_SEGMENTATION_ARG_CALLS(X) \
+#define QUORVEL_SEGMENTATION_ARG_CALLS(X)                           \
   X(trackCells) X(openSurfaceTesselation) X(saveSurfaceTesselation)
-#define QUORVEL_GRID_ARG_CALLS(X)                                                     \
-  X(readQhullGrid) X(loadSimulationData) X(surfaceGridIntegrityCheck) X(savevoro) \
+#define QUORVEL_GRID_ARG_CALLS(X)                                                      \
+  X(readQhullGrid) X(loadSimulationData) X(surfaceGridIntegrityCheck) X(savevoro)      \
   X(loadvoro) X(setDatasetIndex) X(gridIntegrityCheck) X(testLineTriangleIntersection)
 // setZint and setDataRenderingOn write the view's fields of those names.
 #define QUORVEL_VIEW_ARG_CALLS(X)                                                       \
   X(changeplane) X(showTimeCourse) X(drawtesselation_voronoi) X(updateSurfaceAndTracks) \
   X(sweepslot) X(setZint) X(setDataRenderingOn)
+
+// clang-format on
 
 #define QUORVEL_CALL_ENUMERATOR(name) name,
 enum class SegmentationCall {

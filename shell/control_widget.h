@@ -29,10 +29,9 @@ class ControlWidget : public QMainWindow, public quorvel::GridHost {
   Q_OBJECT
 
  public:
-  ControlWidget(QApplication* application, QString dataDirectory, int sliceCount,
-                QString fileStem, int greenThreshold, int blueThreshold,
-                double greenThresholdParameter, double blueThresholdParameter,
-                int minComponentSize);
+  ControlWidget(QApplication* application, QString dataDirectory, int sliceCount, QString fileStem,
+                int greenThreshold, int blueThreshold, double greenThresholdParameter,
+                double blueThresholdParameter, int minComponentSize);
   // Deletes the windows that read the grid, then the grid.
   ~ControlWidget() override;
 

@@ -49,9 +49,7 @@ void ControlWidget::tesselatesurface() {
 
 void ControlWidget::loadimage() { targets_->segmentation(SegmentationCall::loadImageStub); }
 
-void ControlWidget::loadimage_overlap() {
-  targets_->segmentation(SegmentationCall::removeOverlap);
-}
+void ControlWidget::loadimage_overlap() { targets_->segmentation(SegmentationCall::removeOverlap); }
 
 // The file is always chosen in the tesselation's own dialog.
 void ControlWidget::loadsurface() {
@@ -115,13 +113,15 @@ void ControlWidget::surfanygeom() {
 void ControlWidget::surfanygeom_volume() { targets_->grid(GridCall::generate_initialize_anygeom); }
 
 void ControlWidget::savegrid() {
-  const QString name = prompts().saveFileName(this, tr("Save Grid"), QDir::currentPath(), QString());
+  const QString name =
+      prompts().saveFileName(this, tr("Save Grid"), QDir::currentPath(), QString());
   if (name.isEmpty()) return;
   targets_->grid(GridCall::savevoro, {name});
 }
 
 void ControlWidget::loadgrid() {
-  const QString name = prompts().openFileName(this, tr("Open Grid"), QDir::currentPath(), QString());
+  const QString name =
+      prompts().openFileName(this, tr("Open Grid"), QDir::currentPath(), QString());
   if (name.isEmpty()) return;
   targets_->grid(GridCall::loadvoro, {name});
 }
@@ -153,16 +153,16 @@ void ControlWidget::integritycheck() {
 }
 
 void ControlWidget::setelementnumber() {
-  const auto value =
-      prompts().integer(this, tr("Parameter definition"),
-                        tr("Enter number of vertices in initial cubic domain:"), 500, 100, 100000, 1);
+  const auto value = prompts().integer(this, tr("Parameter definition"),
+                                       tr("Enter number of vertices in initial cubic domain:"), 500,
+                                       100, 100000, 1);
   if (value && grid) grid->NumberOfElementsInCube = *value;
 }
 
 void ControlWidget::setrefinement() {
-  const auto value = prompts().integer(this, tr("Parameter definition"),
-                                       tr("Enter number of steps of recursive refinement:"), 0, 0,
-                                       5, 1);
+  const auto value =
+      prompts().integer(this, tr("Parameter definition"),
+                        tr("Enter number of steps of recursive refinement:"), 0, 0, 5, 1);
   if (value && grid) grid->NumberOfRefinementSteps = *value;
 }
 

@@ -36,8 +36,8 @@ const ExpectedAction kExpected[] = {
     {&W::loadsurfaceAct, "Load Surface Triangulation", "", "", "none", nullptr},
     {&W::loadsurfaceforgridgenAct, "Load Surface for Grid-Gen.", "", "", "none", nullptr},
     {&W::savesurfaceAct, "Save Surface Tesselation", "", "", "none", nullptr},
-    {&W::surfanygeomAct, "Generate Dual Voronoi Grid for Surface Parameterization", "",
-     "disabled", "none", nullptr},
+    {&W::surfanygeomAct, "Generate Dual Voronoi Grid for Surface Parameterization", "", "disabled",
+     "none", nullptr},
     {&W::surfanygeom_volumeAct, "Generate Volume Grid", "", "disabled", "none", nullptr},
     {&W::integritycheckAct, "Check grid integrity", "", "", "none", nullptr},
     {&W::displayparamsAct, "Display parameters", "", "", "none", nullptr},
@@ -165,9 +165,8 @@ TEST(Menus, MenuBarTitlesAndEntriesWithSeparators) {
   EXPECT_EQ(titles, QStringList({"&File", "&Analyze", "&Info"}));
   EXPECT_EQ(w.menuBar()->actions().value(0), w.fileMenu->menuAction());
 
-  EXPECT_EQ(entries(w.fileMenu),
-            QStringList({"load microscopy data", "save segmentation results", "-",
-                         "Load single image", "-", "E&xit"}));
+  EXPECT_EQ(entries(w.fileMenu), QStringList({"load microscopy data", "save segmentation results",
+                                              "-", "Load single image", "-", "E&xit"}));
   EXPECT_EQ(entries(w.analyzeMenu),
             QStringList({"Segment/compute interfaces", "Cluster segmentation", "-",
                          "Analyze time course data", "-", "initiate butler"}));
@@ -243,7 +242,8 @@ TEST(Actions, StartUpMakesEveryConnectionWithoutWarning) {
   QtMessageHandler previous = qInstallMessageHandler(collectWarnings);
   { RecordedWindow f; }
   qInstallMessageHandler(previous);
-  for (const QString& m : g_warnings) EXPECT_FALSE(m.contains("QObject::connect")) << m.toStdString();
+  for (const QString& m : g_warnings)
+    EXPECT_FALSE(m.contains("QObject::connect")) << m.toStdString();
 }
 
 struct HostCase {

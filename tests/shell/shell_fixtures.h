@@ -47,14 +47,22 @@ class RecordingTargets : public quorvel::CommandTargets {
   // s = names.
   static const char* shape(const std::string& name) {
     static const std::map<std::string, const char*> shapes = {
-        {"trackCells", "nn"},           {"openSurfaceTesselation", "s"},
-        {"saveSurfaceTesselation", "s"}, {"readQhullGrid", "s"},
-        {"loadSimulationData", "ss"},    {"surfaceGridIntegrityCheck", "nn"},
-        {"savevoro", "s"},               {"loadvoro", "s"},
-        {"setDatasetIndex", "n"},        {"gridIntegrityCheck", "n"},
-        {"changeplane", "n"},            {"showTimeCourse", "n"},
-        {"drawtesselation_voronoi", "n"}, {"updateSurfaceAndTracks", "n"},
-        {"sweepslot", "n"},              {"setZint", "n"},
+        {"trackCells", "nn"},
+        {"openSurfaceTesselation", "s"},
+        {"saveSurfaceTesselation", "s"},
+        {"readQhullGrid", "s"},
+        {"loadSimulationData", "ss"},
+        {"surfaceGridIntegrityCheck", "nn"},
+        {"savevoro", "s"},
+        {"loadvoro", "s"},
+        {"setDatasetIndex", "n"},
+        {"gridIntegrityCheck", "n"},
+        {"changeplane", "n"},
+        {"showTimeCourse", "n"},
+        {"drawtesselation_voronoi", "n"},
+        {"updateSurfaceAndTracks", "n"},
+        {"sweepslot", "n"},
+        {"setZint", "n"},
     };
     auto it = shapes.find(name);
     return it == shapes.end() ? "" : it->second;
@@ -94,13 +102,11 @@ class TracingPrompts : public quorvel::ScriptedPrompts {
     note("about", title);
     ScriptedPrompts::about(p, title, text);
   }
-  QString openFileName(QWidget* p, const QString& c, const QString& d,
-                       const QString& f) override {
+  QString openFileName(QWidget* p, const QString& c, const QString& d, const QString& f) override {
     note("open", c);
     return ScriptedPrompts::openFileName(p, c, d, f);
   }
-  QString saveFileName(QWidget* p, const QString& c, const QString& d,
-                       const QString& f) override {
+  QString saveFileName(QWidget* p, const QString& c, const QString& d, const QString& f) override {
     note("save", c);
     return ScriptedPrompts::saveFileName(p, c, d, f);
   }
@@ -108,13 +114,13 @@ class TracingPrompts : public quorvel::ScriptedPrompts {
     note("directory", c);
     return ScriptedPrompts::existingDirectory(p, c, d);
   }
-  std::optional<int> integer(QWidget* p, const QString& t, const QString& l, int v, int lo,
-                             int hi, int step) override {
+  std::optional<int> integer(QWidget* p, const QString& t, const QString& l, int v, int lo, int hi,
+                             int step) override {
     note("integer", t);
     return ScriptedPrompts::integer(p, t, l, v, lo, hi, step);
   }
-  std::optional<double> number(QWidget* p, const QString& t, const QString& l, double v,
-                               double lo, double hi, int decimals) override {
+  std::optional<double> number(QWidget* p, const QString& t, const QString& l, double v, double lo,
+                               double hi, int decimals) override {
     note("number", t);
     return ScriptedPrompts::number(p, t, l, v, lo, hi, decimals);
   }
@@ -142,8 +148,9 @@ struct RecordedWindow {
     scope = std::make_unique<quorvel::ScopedPrompts>(prompts);
     savedExit_ = ControlWidget::exitProcess;
     ControlWidget::exitProcess = [this](int status) { exitStatus = status; };
-    window = std::make_unique<ControlWidget>(&ensureQtApp(), QStringLiteral("/nonexistent/quorvel-shell-test"),
-                                             0, QString(), 0, 0, 0.0, 0.0, 0);
+    window = std::make_unique<ControlWidget>(&ensureQtApp(),
+                                             QStringLiteral("/nonexistent/quorvel-shell-test"), 0,
+                                             QString(), 0, 0, 0.0, 0.0, 0);
     auto recorder = std::make_unique<RecordingTargets>(trace);
     targets = recorder.get();
     window->setCommandTargets(std::move(recorder));
