@@ -43,9 +43,9 @@ class ControlWidget : public QMainWindow, public quorvel::GridHost {
   void setGridPresent(bool present) override;
   void setTetragridPresent(bool present) override;
 
-  // The objects the forwarding commands call; tests install recorders.
+  // The objects the forwarding commands call; tests install recorders, and
+  // nullptr restores the live objects.
   void setCommandTargets(std::unique_ptr<quorvel::CommandTargets> targets);
-  quorvel::CommandTargets& commandTargets() { return *targets_; }
 
   // --- fields ---
   QApplication* application = nullptr;
