@@ -66,6 +66,10 @@ std::vector<Blob> makeBlobs(const StackSpec& spec) {
       blobs.push_back(freeBlob(spec, 2, minR, maxR));
     }
   }
+  // Cell brightness from the cell's index, not the generator, so the cells
+  // keep their places and sizes whatever the brightness rule.
+  for (size_t i = 0; i < blobs.size(); ++i)
+    blobs[i].brightness = 0.6 + 0.4 * double((uint32_t(i + 1) * 2654435761u) >> 22) / 1023.0;
   return blobs;
 }
 
@@ -83,8 +87,10 @@ QImage renderSlice(const StackSpec& spec, const std::vector<Blob>& blobs, int z)
         const double dx = (x - b.x) / b.r, dy = (y - b.y) / b.r;
         const double d2 = dx * dx + dy * dy + dz * dz;
         if (d2 >= 1.0) continue;
-        // Bright plateau with a soft rim, as a stained cytoplasm looks.
-        const int v = int(spec.peak * (1.0 - 0.6 * d2 * d2));
+        // Brightest at the centre, fading towards the rim: the cells'
+        // intensities spread over many levels, as in a stained tissue, rather
+        // than piling up in one histogram peak.
+        const int v = int(spec.peak * b.brightness * (1.0 - 0.7 * d2));
         int& c = ch[size_t(y) * w + x];
         c = std::max(c, v);
       }

@@ -21,7 +21,7 @@ struct StackSpec {
   int minRadius = 5;   // in-plane radius range of a cell, pixels
   int maxRadius = 12;
   double zRadiusFactor = 0.35;  // z radius (slices) = in-plane radius * factor: slices lie far apart
-  int peak = 200;       // intensity at a cell's centre
+  int peak = 200;       // intensity at the centre of the brightest cells
   int noise = 12;       // background noise amplitude, 0 .. noise - 1
 };
 
@@ -30,6 +30,7 @@ struct Blob {
   double x = 0, y = 0, z = 0;
   double r = 0, rz = 0;
   int channel = 1;
+  double brightness = 1.0;  // 0.6 .. 1: fraction of the peak at the centre
 };
 
 // The cells of a spec, drawn from the generator seeded with spec.seed.
