@@ -189,12 +189,10 @@ int labelComponents(const std::function<bool(int, int, int)>& member, int xrange
   // Iteration 1's backward sweep creates the labels in visiting order over the
   // whole region; after it every member voxel carries a label, and each
   // component evolves on its own.
-  if (!runs.empty()) {
-    std::vector<Run> visiting(runs);
-    std::sort(visiting.begin(), visiting.end(),
-              [](const Run& a, const Run& b) { return a.base + a.x0 < b.base + b.x0; });
-    backwardSweep(g, visiting.data(), visiting.size(), L, true, labelCount);
-  }
+  std::vector<Run> visiting(runs);
+  std::sort(visiting.begin(), visiting.end(),
+            [](const Run& a, const Run& b) { return a.base + a.x0 < b.base + b.x0; });
+  backwardSweep(g, visiting.data(), visiting.size(), L, true, labelCount);
   // From iteration 3 on, the iterations repeat with a period of two (odd ones
   // sparse, even ones full) in a stack of five slices or more, else of one.
   // A component whose labels are back where they were one period earlier
@@ -221,9 +219,6 @@ int labelComponents(const std::function<bool(int, int, int)>& member, int xrange
   }
 
   // Equivalence rounds over the whole region in visiting order.
-  std::vector<Run> visiting(runs);
-  std::sort(visiting.begin(), visiting.end(),
-            [](const Run& a, const Run& b) { return a.base + a.x0 < b.base + b.x0; });
   std::vector<std::pair<int, int>> pairs;
   for (int round = 1; round <= 3; ++round) {
     log << " within cc iteration = " << round << endl;
