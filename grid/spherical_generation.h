@@ -50,6 +50,11 @@ void removeVerticesNearSurface(VoronoiGrid& g);
 void addSubSurfaceVolumeElements(VoronoiGrid& g);
 void removeFlaggedSites(VoronoiGrid& g);
 
+// Resets sites[at] to an empty record with its index and position.
+Vertexx& freshSite(Vertexx* sites, int at, double x, double y, double z);
+// Allocates a site array and its copy array of n records each, or neither.
+void allocateSitePair(std::int64_t n, Vertexx*& sites, Vertexx*& copies);
+
 void generateInitialSphericalGrid(VoronoiGrid& g);
 void iterateVolumeGrid(VoronoiGrid& g, int passes);
 // Grows voroVertex and oldvoroVertex to hold at least `sites` records.

@@ -200,17 +200,33 @@ void buildSphericalGrid(VoronoiGrid& g) {
 
 }  // namespace
 
+Vertexx& quorvel::sphere::freshSite(Vertexx* sites, int at, double x, double y, double z) {
+  Vertexx& v = sites[at];
+  v = Vertexx();
+  v.index = at;
+  v.x = x;
+  v.y = y;
+  v.z = z;
+  return v;
+}
+
+void quorvel::sphere::allocateSitePair(std::int64_t n, Vertexx*& sites, Vertexx*& copies) {
+  Vertexx* a = allocateRecords<Vertexx>(n);
+  try {
+    copies = allocateRecords<Vertexx>(n);
+  } catch (...) {
+    releaseRecords(a);
+    throw;
+  }
+  sites = a;
+}
+
 void quorvel::sphere::ensureSiteCapacity(VoronoiGrid& g, long long sites) {
   if (sites > INT_MAX) throw GridLimitError("The grid would have more sites than it can count.");
   if (recordCount(g.voroVertex) >= sites && recordCount(g.oldvoroVertex) >= sites) return;
-  Vertexx* grown = allocateRecords<Vertexx>(sites);
+  Vertexx* grown = nullptr;
   Vertexx* grownOld = nullptr;
-  try {
-    grownOld = allocateRecords<Vertexx>(sites);
-  } catch (...) {
-    releaseRecords(grown);
-    throw;
-  }
+  allocateSitePair(sites, grown, grownOld);
   // Called before any cell exists: the records hold no links to copy.
   for (int i = 0; i < g.vorosize; ++i) grown[i] = g.voroVertex[i];
   releaseRecords(g.voroVertex);
@@ -260,12 +276,7 @@ void quorvel::sphere::generateInitialSphericalGrid(VoronoiGrid& g) {
         if (g.siteCounter >= capacity) {
           throw GridLimitError("The initial lattice has more sites than the site arrays hold.");
         }
-        Vertexx& v = g.voroVertex[g.siteCounter];
-        v = Vertexx();
-        v.index = g.siteCounter;
-        v.x = probe.x;
-        v.y = probe.y;
-        v.z = probe.z;
+        Vertexx& v = freshSite(g.voroVertex, g.siteCounter, probe.x, probe.y, probe.z);
         v.surfaceVertex = false;
         v.surf2Vertex = false;
         v.subdomain = -1;

@@ -99,16 +99,7 @@ void buildCells(VoronoiGrid& g, PassCells& cells) {
     }
     used.clear();
     for (int k = 0; k <= last && static_cast<int>(used.size()) < kCellCandidates; ++k) {
-      if (list[k].index == i) continue;
-      const Vertexx& w = g.voroVertex[list[k].index];
-      quorvel::CellCandidate c;
-      c.index = list[k].index;
-      c.p[0] = w.x;
-      c.p[1] = w.y;
-      c.p[2] = w.z;
-      c.surfaceVertex = w.surfaceVertex ? 1 : 0;
-      c.surf2Vertex = w.surf2Vertex ? 1 : 0;
-      used.push_back(c);
+      if (list[k].index != i) used.push_back(quorvel::cellCandidateOf(g.voroVertex, list[k].index));
     }
     builder.build(p, used.data(), static_cast<int>(used.size()), cell);
     if (cell.pointCount > 100) {

@@ -99,14 +99,9 @@ void growCellArrays(VoronoiGrid& g, int extraDual, int extraFaces) {
 // into the old sites (cells, partner links of surface vertices, tetrahedra)
 // goes with them.
 void replaceSites(VoronoiGrid& g, int capacity) {
-  Vertexx* sites = allocateRecords<Vertexx>(capacity);
+  Vertexx* sites = nullptr;
   Vertexx* copies = nullptr;
-  try {
-    copies = allocateRecords<Vertexx>(capacity);
-  } catch (...) {
-    releaseRecords(sites);
-    throw;
-  }
+  quorvel::sphere::allocateSitePair(capacity, sites, copies);
   releaseRecords(g.dualmesh);
   releaseRecords(g.interfaceArray);
   g.dualsize = 0;
@@ -192,16 +187,7 @@ void VoronoiGrid::computeSingleVoronoiCell(int vi, const int* missed, int missed
     site.cellCorners.clear();
     std::vector<quorvel::CellCandidate> used;
     for (int k = 0; k <= std::min(last, nbLimit - 1); ++k) {
-      if (list[k].index == vi) continue;
-      const Vertexx& w = voroVertex[list[k].index];
-      quorvel::CellCandidate c;
-      c.index = list[k].index;
-      c.p[0] = w.x;
-      c.p[1] = w.y;
-      c.p[2] = w.z;
-      c.surfaceVertex = w.surfaceVertex ? 1 : 0;
-      c.surf2Vertex = w.surf2Vertex ? 1 : 0;
-      used.push_back(c);
+      if (list[k].index != vi) used.push_back(quorvel::cellCandidateOf(voroVertex, list[k].index));
     }
     quorvel::CellBuildSettings settings;
     settings.maxPoints = 500000;
@@ -290,12 +276,7 @@ void VoronoiGrid::generateRandomSphereGrid() {
           continue;
         }
         if (count >= capacity) continue;
-        Vertexx& v = voroVertex[count];
-        v = Vertexx();
-        v.index = count;
-        v.x = px;
-        v.y = py;
-        v.z = pz;
+        Vertexx& v = quorvel::sphere::freshSite(voroVertex, count, px, py, pz);
         v.subdomain = static_cast<std::int16_t>(subdomain);
         (subdomain == 1 ? ballSiteCount : shellSiteCount) += 1;
         ++count;
@@ -328,12 +309,7 @@ void VoronoiGrid::initVoroVertexTestSites() {
         const double pz = z + jitter(amplitude);
         const double r = norm3(px, py, pz);
         if (!(r > 0 && r < 1) || count >= capacity) continue;
-        Vertexx& v = voroVertex[count];
-        v = Vertexx();
-        v.index = count;
-        v.x = px;
-        v.y = py;
-        v.z = pz;
+        quorvel::sphere::freshSite(voroVertex, count, px, py, pz);
         ++count;
       }
     }

@@ -21,6 +21,18 @@ double distanceTo(const PlaneTriplePoint& X, const double* b) {
 
 }  // namespace
 
+CellCandidate cellCandidateOf(const Vertexx* sites, int index) {
+  const Vertexx& w = sites[index];
+  CellCandidate c;
+  c.index = index;
+  c.p[0] = w.x;
+  c.p[1] = w.y;
+  c.p[2] = w.z;
+  c.surfaceVertex = w.surfaceVertex ? 1 : 0;
+  c.surf2Vertex = w.surf2Vertex ? 1 : 0;
+  return c;
+}
+
 VoronoiCellBuilder::VoronoiCellBuilder(const CellBuildSettings& settings) : settings_(settings) {}
 
 void VoronoiCellBuilder::build(const double* p, const CellCandidate* candidates, int n,

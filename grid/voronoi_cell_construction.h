@@ -56,6 +56,9 @@ struct BuiltCell {
   std::vector<BuiltCorner> corners;  // face by face
 };
 
+// The candidate record of sites[index].
+CellCandidate cellCandidateOf(const Vertexx* sites, int index);
+
 class VoronoiCellBuilder {
  public:
   explicit VoronoiCellBuilder(const CellBuildSettings& settings = CellBuildSettings());
