@@ -6,12 +6,15 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "grid/generation_support.h"
+#include "grid/voronoi_cell_construction.h"
 #include "grid/voronoi_grid.h"
 #include "platform/log.h"
 #include "platform/random15.h"
@@ -47,5 +50,46 @@ int main(int argc, char** argv) {
               big ? "yes" : "no");
   std::printf("generation (one volume pass) %.2f s, peak resident %.1f MB\n", seconds,
               usage.ru_maxrss / 1024.0);
+
+  // The candidate search alone, on the final sites: the bucket search
+  // against a scan of all sites of the subdomain per site.
+  auto timeSearch = [&](bool scan) {
+    const auto t0 = std::chrono::steady_clock::now();
+    quorvel::SiteBuckets buckets(grid.voroVertex, grid.vorosize);
+    std::vector<NeighborCandidate> list;
+    long long checksum = 0;
+    for (int i = 0; i < grid.vorosize; ++i) {
+      const Vertexx& v = grid.voroVertex[i];
+      if (v.surf2Vertex) continue;
+      const double p[3] = {v.x, v.y, v.z};
+      list.clear();
+      if (scan) {
+        for (int k = 0; k < grid.vorosize; ++k) {
+          const Vertexx& w = grid.voroVertex[k];
+          if (w.subdomain != v.subdomain) continue;
+          NeighborCandidate c;
+          c.index = k;
+          c.distance = std::sqrt((w.x - p[0]) * (w.x - p[0]) + (w.y - p[1]) * (w.y - p[1]) +
+                                 (w.z - p[2]) * (w.z - p[2]));
+          list.push_back(c);
+        }
+      } else {
+        buckets.gather(p, v.subdomain, 50, list);
+      }
+      const int n = static_cast<int>(list.size());
+      if (n > 50) {
+        VoronoiGrid::selectKthSmallest(list.data(), 50, n);
+        VoronoiGrid::quicksortByKey(list.data(), 0, 50);
+        for (int k = 0; k <= 50; ++k) checksum += list[k].index;
+      }
+    }
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    return std::make_pair(s, checksum);
+  };
+  const auto scanned = timeSearch(true);
+  const auto bucketed = timeSearch(false);
+  std::printf("candidate search per pass: scan of the subdomain %.3f s, buckets %.3f s, %s\n",
+              scanned.first, bucketed.first,
+              scanned.second == bucketed.second ? "same candidates" : "DIFFERENT candidates");
   return 0;
 }
