@@ -53,8 +53,11 @@ void growTable(T*& table, std::int64_t n) {
 }
 
 void requireSurface(const VoronoiGrid& g, int s, const char* operation) {
-  if (s < 0 || s >= g.NumberOfSurfaces || g.suvoVertex == nullptr ||
-      recordCount(g.suvoVertex) <= s || g.suvosizepart == nullptr) {
+  if (s < 0 || s >= g.NumberOfSurfaces || recordCount(g.suvoVertex) <= s ||
+      recordCount(g.suvosizepart) <= s || recordCount(g.surfdualmesh) <= s ||
+      recordCount(g.surfinterfaceArray) <= s || recordCount(g.surfRadius) <= s ||
+      recordCount(g.surfCenter) < 3 * (s + 1) || recordCount(g.surfdualsizepart) <= s ||
+      recordCount(g.surfinterfacesizepart) <= s) {
     throw GridLimitError(std::string(operation) + ": there is no surface " + std::to_string(s) +
                          ".");
   }

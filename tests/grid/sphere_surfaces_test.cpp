@@ -323,3 +323,23 @@ TEST(SphereSurfaces, SitesNearTheSurfaceAreRemoved) {
   EXPECT_EQ(sg.grid.voroVertex[0].subdomain, 10);
   EXPECT_EQ(sg.grid.voroVertex[2].subdomain, 12);
 }
+
+TEST(SphereSurfaces, OperationsOnAGridWithoutSurfacesReportAndKeepItIntact) {
+  VoronoiGrid grid(nullptr);
+  std::ostringstream log;
+  {
+    quorvel::ScopedLogCapture capture(log);
+    grid.surfinnerVoro(0, 2);
+    grid.removeVerticesNearSurface();
+    grid.addSubSurfaceVolumeElements();
+    const double centre[3] = {0, 0, 0};
+    grid.GenerateSurface(3, 1.0, centre);
+  }
+  const std::string text = log.str();
+  EXPECT_NE(text.find("surfinnerVoro: there is no surface 0.\n"), std::string::npos);
+  EXPECT_NE(text.find("finished removal, numberofdeletedvertices=0\n"), std::string::npos);
+  EXPECT_NE(text.find("addSubSurfaceVolumeElements: there is no surface 0.\n"), std::string::npos);
+  EXPECT_NE(text.find("GenerateSurface: there is no surface 3.\n"), std::string::npos);
+  EXPECT_EQ(grid.vorosize, 0);
+  EXPECT_EQ(grid.suvoVertex, nullptr);
+}
