@@ -40,6 +40,20 @@ void writeLinks(LeWriter& w, const sVertexx& v) {
   }
 }
 
+// The fields a volume site and a surface vertex record begin with, up to the
+// surface link.
+void writeSiteHead(LeWriter& w, const sVertexx& v) {
+  w.i32(v.index);
+  w.f64(v.x);
+  w.f64(v.y);
+  w.f64(v.z);
+  w.u8(v.surfaceVertex ? 1 : 0);
+  w.u8(v.surf2Vertex ? 1 : 0);
+  writeLinks(w, v);
+  w.f64(v.volume);
+  w.i32(v.surfaceLink);
+}
+
 void writeDuals(LeWriter& w, const std::vector<DualMesh>& duals) {
   for (const DualMesh& d : duals) {
     w.i32(d.index);
@@ -312,15 +326,7 @@ std::string encodeGridFile(const GridFileModel& m) {
   w.i32(static_cast<std::int32_t>(m.duals.size()));
   w.i32(static_cast<std::int32_t>(m.interfaces.size()));
   for (const sVertexx& v : m.sites) {
-    w.i32(v.index);
-    w.f64(v.x);
-    w.f64(v.y);
-    w.f64(v.z);
-    w.u8(v.surfaceVertex ? 1 : 0);
-    w.u8(v.surf2Vertex ? 1 : 0);
-    writeLinks(w, v);
-    w.f64(v.volume);
-    w.i32(v.surfaceLink);
+    writeSiteHead(w, v);
     w.i16(v.subdomain);
     w.i16(v.refinementLevel);
     w.i32(v.partnerLink);
@@ -333,15 +339,7 @@ std::string encodeGridFile(const GridFileModel& m) {
     w.i32(static_cast<std::int32_t>(s.duals.size()));
     w.i32(static_cast<std::int32_t>(s.interfaces.size()));
     for (const sVertexx& v : s.vertices) {
-      w.i32(v.index);
-      w.f64(v.x);
-      w.f64(v.y);
-      w.f64(v.z);
-      w.u8(v.surfaceVertex ? 1 : 0);
-      w.u8(v.surf2Vertex ? 1 : 0);
-      writeLinks(w, v);
-      w.f64(v.volume);
-      w.i32(v.surfaceLink);
+      writeSiteHead(w, v);
       w.i32(v.outerLink);
       w.i16(v.refinementLevel);
       w.f64(v.normal[0]);

@@ -470,3 +470,28 @@ TEST(GridFile, DefaultGridSelectorsOutsideTheTableDoNothing) {
   QDir::setCurrent(cwd);
   EXPECT_EQ(g.vorosize, 3);
 }
+
+TEST(GridFile, LoadDropsTheTetrahedraOfThePreviousGrid) {
+  TempFiles t;
+  ASSERT_TRUE(gridtest::writeFile(t.path("cell.grid"), goldenFile().bytes));
+  VoronoiGrid g(nullptr);
+  loadCapturing(g, t.path("cell.grid"));
+  g.tetragrid = quorvel::allocateRecords<Tetra>(2);
+  g.tetrasize = 2;
+  g.surftrigrid = quorvel::allocateRecords<SurfTri*>(1);
+  g.surftrigrid[0] = quorvel::allocateRecords<SurfTri>(1);
+  g.surftrisizepart = quorvel::allocateRecords<int>(1);
+  g.surftrisizepart[0] = 1;
+  g.tetragridPresent = true;
+  loadCapturing(g, t.path("cell.grid"));
+  EXPECT_EQ(g.tetragrid, nullptr);
+  EXPECT_EQ(g.tetrasize, 0);
+  EXPECT_EQ(g.surftrigrid, nullptr);
+  EXPECT_EQ(g.surftrisizepart, nullptr);
+  EXPECT_FALSE(g.tetragridPresent);
+  QString name = t.path("again.grid");
+  std::ostringstream out;
+  quorvel::ScopedLogCapture capture(out);
+  ASSERT_TRUE(g.savevoro(name));
+  EXPECT_FALSE(QFile::exists(name));
+}

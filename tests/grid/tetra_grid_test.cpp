@@ -436,6 +436,17 @@ TEST(TetraFile, EveryTriangleThreeTimesLoadsAThird) {
   EXPECT_EQ(out, expected);
   // Survivors keep their stored index: the walk moved record 4 to position 2.
   EXPECT_EQ(t.g().surftrigrid[0][2].index, 4);
+  // A second load replaces the triangles and the lists that named them.
+  capture([&] { ok = t.g().loadTetraGrid(name); });
+  ASSERT_TRUE(ok);
+  for (int i = 0; i < 4; ++i) {
+    const Vertexx& v = t.g().suvoVertex[0][i];
+    ASSERT_EQ(v.numTriangles, 3);
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_GE(v.triangles[k] - t.g().surftrigrid[0], 0);
+      EXPECT_LT(v.triangles[k] - t.g().surftrigrid[0], 4);
+    }
+  }
 }
 
 TEST(TetraFile, CoincidentVerticesAreReported) {
