@@ -284,6 +284,7 @@ bool VoronoiGrid::loadvoro(QString& name) {
   releaseRows(surfaceSites);
   releaseRows(conctimex);
   releaseRows(conctimex_surf);
+  surfconcAllocated = false;  // its rows are gone
   releaseRecords(suvosizepart);
   releaseRecords(surfdualsizepart);
   releaseRecords(surfinterfacesizepart);
