@@ -8,10 +8,12 @@
 #include <cmath>
 #include <sstream>
 
+#include "grid/generation_support.h"
 #include "grid/grid_file.h"
 #include "grid/record_arrays.h"
 #include "grid/voronoi_grid.h"
 #include "platform/log.h"
+#include "platform/random15.h"
 #include "tests/grid/grid_file_fixtures.h"
 
 using gridtest::LeBytes;
@@ -494,4 +496,53 @@ TEST(GridFile, LoadDropsTheTetrahedraOfThePreviousGrid) {
   quorvel::ScopedLogCapture capture(out);
   ASSERT_TRUE(g.savevoro(name));
   EXPECT_FALSE(QFile::exists(name));
+}
+
+TEST(GridFile, GeneratedGridRoundTripsWithItsTetrahedralGrid) {
+  VoronoiGrid g(nullptr);
+  g.NumberOfElementsInCube = 300;
+  g.SurfaceAdjustment = 0.5;
+  quorvel::seedRandom15(5);
+  quorvel::setGridSeedClock([] { return 17u; });
+  std::ostringstream log;
+  {
+    quorvel::ScopedLogCapture capture(log);
+    g.generateSphericalGrid();
+    g.computeDualTetraGrid();
+  }
+  quorvel::setGridSeedClock({});
+  ASSERT_EQ(g.NumberOfSurfaces, 2);
+  ASSERT_GT(g.vorosize, 100);
+  ASSERT_GT(g.tetrasize, 100);
+  ASSERT_GT(g.surftrisizepart[1], 0);
+
+  TempFiles t;
+  QString name = t.path("sphere.grid");
+  {
+    quorvel::ScopedLogCapture capture(log);
+    ASSERT_TRUE(g.savevoro(name));
+  }
+  RecordingHost host;
+  VoronoiGrid h(&host);
+  bool ok = false;
+  const std::string text = loadCapturing(h, t.path("sphere.grid"), &ok);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(gridtest::dumpGrid(h), gridtest::dumpGrid(g));
+  EXPECT_TRUE(h.tetragridPresent);
+  ASSERT_EQ(h.tetrasize, g.tetrasize);
+  for (int k = 0; k < g.tetrasize; ++k) {
+    for (int j = 0; j < 4; ++j) {
+      EXPECT_EQ(h.tetragrid[k].sites[j] - h.voroVertex, g.tetragrid[k].sites[j] - g.voroVertex);
+    }
+  }
+  // Each surface triangle was saved three times; one copy of each is left.
+  for (int s = 0; s < 2; ++s) {
+    EXPECT_EQ(3 * h.surftrisizepart[s], g.surftrisizepart[s]);
+    const std::string line = " numberofredundancies" + std::to_string(2 * g.surftrisizepart[s] / 3) +
+                             ", surftrigridsize=" + std::to_string(g.surftrisizepart[s]) +
+                             ", surfno=" + std::to_string(s) + "\n";
+    EXPECT_NE(text.find(line), std::string::npos) << line;
+  }
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"enable SaveGrid", "tetragridPresent",
+                                                  "enable ComputeTetraGrid", "gridPresent"}));
 }

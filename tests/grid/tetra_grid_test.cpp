@@ -9,8 +9,10 @@
 #include <array>
 #include <cmath>
 #include <set>
+#include <iterator>
 #include <sstream>
 
+#include "grid/voronoi_cell_construction.h"
 #include "grid/record_arrays.h"
 #include "grid/voronoi_grid.h"
 #include "platform/log.h"
@@ -524,4 +526,88 @@ TEST(TetraFile, BadFilesKeepTheTetrahedralGrid) {
     EXPECT_EQ(t.g().surftrisizepart[0], 12);
     EXPECT_EQ(t.g().suvoVertex[0][0].numTriangles, 3);
   }
+}
+
+TEST(TetraGrid, CellBuilderGridGivesTheDelaunayTetrahedra) {
+  const auto points = jitteredLattice(6);
+  const std::string delaunay = qhull("qdelaunay", {"i", "Qt"}, points);
+  if (delaunay.empty()) GTEST_SKIP() << "qdelaunay not found";
+  const int n = static_cast<int>(points.size());
+  // Sites on the lattice's outer layer have open cells: they stay outside.
+  const auto outside = [](int i) {
+    const int c[3] = {i / 36, (i / 6) % 6, i % 6};
+    return c[0] == 0 || c[0] == 5 || c[1] == 0 || c[1] == 5 || c[2] == 0 || c[2] == 5;
+  };
+  VoronoiGrid g(nullptr);
+  g.NumberOfSurfaces = 0;
+  g.vorosize = n;
+  g.voroVertex = allocateRecords<Vertexx>(n);
+  const int dualCapacity = 200 * n, faceCapacity = 50 * n;
+  g.dualmesh = allocateRecords<DualMesh>(dualCapacity);
+  g.interfaceArray = allocateRecords<InterfaceWIN>(faceCapacity);
+  for (int i = 0; i < n; ++i) {
+    Vertexx& v = g.voroVertex[i];
+    v.index = i;
+    v.x = points[i][0];
+    v.y = points[i][1];
+    v.z = points[i][2];
+    v.surf2Vertex = outside(i);
+  }
+  quorvel::VoronoiCellBuilder builder;
+  for (int i = 0; i < n; ++i) {
+    if (outside(i)) continue;
+    std::vector<std::pair<double, int>> byDistance;
+    for (int j = 0; j < n; ++j) {
+      if (j == i) continue;
+      double d = 0;
+      for (int c = 0; c < 3; ++c) d += (points[j][c] - points[i][c]) * (points[j][c] - points[i][c]);
+      byDistance.push_back({d, j});
+    }
+    std::sort(byDistance.begin(), byDistance.end());
+    byDistance.resize(50);  // as many as the generations hand the builder
+    std::vector<quorvel::CellCandidate> candidates;
+    for (const auto& e : byDistance) {
+      quorvel::CellCandidate c;
+      c.index = e.second;
+      for (int k = 0; k < 3; ++k) c.p[k] = points[e.second][k];
+      c.surf2Vertex = outside(e.second) ? 1 : 0;
+      candidates.push_back(c);
+    }
+    quorvel::BuiltCell cell;
+    builder.build(points[i].data(), candidates.data(), static_cast<int>(candidates.size()), cell);
+    quorvel::storeBuiltCell(g.voroVertex, i, cell, g.dualmesh, g.dualsize, dualCapacity,
+                            g.interfaceArray, g.interfacesize, faceCapacity);
+  }
+  capture([&] { g.computeDualTetraGrid(); });
+
+  std::set<Quad> ours, theirs;
+  for (int k = 0; k < g.tetrasize; ++k) {
+    Quad q;
+    for (int j = 0; j < 4; ++j) q[j] = g.tetragrid[k].sites[j]->index;
+    std::sort(q.begin(), q.end());
+    ours.insert(q);
+  }
+  std::istringstream d(delaunay);
+  int count = 0;
+  d >> count;
+  for (int k = 0; k < count; ++k) {
+    Quad q;
+    d >> q[0] >> q[1] >> q[2] >> q[3];
+    if (outside(q[0]) || outside(q[1]) || outside(q[2]) || outside(q[3])) continue;
+    std::sort(q.begin(), q.end());
+    theirs.insert(q);
+  }
+  EXPECT_GT(theirs.size(), 100u);
+  std::vector<Quad> missing, extra;
+  std::set_difference(theirs.begin(), theirs.end(), ours.begin(), ours.end(),
+                      std::back_inserter(missing));
+  std::set_difference(ours.begin(), ours.end(), theirs.begin(), theirs.end(),
+                      std::back_inserter(extra));
+  const auto text = [](const Quad& q) {
+    return std::to_string(q[0]) + " " + std::to_string(q[1]) + " " + std::to_string(q[2]) + " " +
+           std::to_string(q[3]);
+  };
+  for (const Quad& q : missing) ADD_FAILURE() << "missing " << text(q);
+  for (const Quad& q : extra) ADD_FAILURE() << "extra " << text(q);
+  EXPECT_EQ(static_cast<std::size_t>(g.tetrasize), ours.size());
 }
