@@ -124,6 +124,16 @@ std::vector<std::array<int, 3>> findSurfaceTriangles(const Vertexx* row, int cou
 
 namespace quorvel {
 
+int surfaceVertexCount(const VoronoiGrid& g, int s) {
+  if (g.suvoVertex == nullptr || g.suvosizepart == nullptr || s < 0) return 0;
+  const std::int64_t rows = detail::registeredCount(g.suvoVertex);
+  const std::int64_t counts = detail::registeredCount(g.suvosizepart);
+  if ((rows >= 0 && s >= rows) || (counts >= 0 && s >= counts) || g.suvoVertex[s] == nullptr) {
+    return 0;
+  }
+  return g.suvosizepart[s] > 0 ? g.suvosizepart[s] : 0;
+}
+
 void finishSurfaceTriangle(SurfTri& t) {
   const Vertexx& c0 = *t.corners[0];
   const Vertexx& c1 = *t.corners[1];
@@ -160,13 +170,11 @@ void VoronoiGrid::resetTetraGrid() {
   releaseRecords(surftrisizepart);
   lastsurftrisize = 0;
   tetragridPresent = false;
-  if (suvoVertex == nullptr || suvosizepart == nullptr) return;
-  const std::int64_t rows = quorvel::detail::registeredCount(suvoVertex);
-  for (int s = 0; s < NumberOfSurfaces && (rows < 0 || s < rows); ++s) {
-    Vertexx* row = suvoVertex[s];
-    for (int k = 0; row != nullptr && k < suvosizepart[s]; ++k) {
-      row[k].numTriangles = 0;
-      for (SurfTri*& t : row[k].triangles) t = nullptr;
+  for (int s = 0; s < NumberOfSurfaces; ++s) {
+    const int n = quorvel::surfaceVertexCount(*this, s);
+    for (int k = 0; k < n; ++k) {
+      suvoVertex[s][k].numTriangles = 0;
+      for (SurfTri*& t : suvoVertex[s][k].triangles) t = nullptr;
     }
   }
 }
@@ -198,8 +206,8 @@ void VoronoiGrid::computeDualTetraGrid() {
     rows = allocateRecords<SurfTri*>(surfaces);
     sizes = allocateRecords<int>(surfaces);
     for (int s = 0; s < surfaces; ++s) {
-      Vertexx* row = suvoVertex != nullptr ? suvoVertex[s] : nullptr;
-      const int count = row != nullptr && suvosizepart != nullptr ? suvosizepart[s] : 0;
+      const int count = quorvel::surfaceVertexCount(*this, s);
+      Vertexx* row = count > 0 ? suvoVertex[s] : nullptr;
       const std::vector<std::array<int, 3>> tris = findSurfaceTriangles(row, count, dropped);
       if (dropped > 0) {
         out << dropped << " triangles of surface " << s << " did not fit into its "

@@ -14,6 +14,8 @@
 
 #include "grid/grid_records.h"
 
+class VoronoiGrid;
+
 namespace quorvel {
 
 struct TetraFileModel {
@@ -31,6 +33,10 @@ std::string encodeTetraFile(const TetraFileModel& model);
 bool decodeTetraFile(const char* data, std::size_t size, std::int64_t siteCount,
                      const std::vector<int>& vertexCounts, TetraFileModel& out,
                      std::string& error);
+
+// Vertices of surface s that exist: suvosizepart[s], or 0 when the grid has
+// no such row (fewer rows than NumberOfSurfaces, or none at all).
+int surfaceVertexCount(const VoronoiGrid& grid, int s);
 
 // Unit normal of a triangle, turned away from the origin (the side of the
 // first corner that lies farther from the origin), and its centroid. A

@@ -119,17 +119,17 @@ std::string quoted(const QString& name) { return "\"" + name.toLocal8Bit().toStd
 
 int surfaceRows(const VoronoiGrid& g) { return g.NumberOfSurfaces > 0 ? g.NumberOfSurfaces : 0; }
 
-// Vertices of surface s that exist (0 when the surface has no row).
-int vertexCount(const VoronoiGrid& g, int s) {
-  if (g.suvoVertex == nullptr || g.suvosizepart == nullptr || g.suvoVertex[s] == nullptr) return 0;
-  return g.suvosizepart[s];
-}
+int vertexCount(const VoronoiGrid& g, int s) { return quorvel::surfaceVertexCount(g, s); }
 
+// Triangles of surface s that exist (0 when there is no such row).
 int triangleCount(const VoronoiGrid& g, int s) {
-  if (g.surftrigrid == nullptr || g.surftrisizepart == nullptr || g.surftrigrid[s] == nullptr) {
+  if (g.surftrigrid == nullptr || g.surftrisizepart == nullptr) return 0;
+  const std::int64_t rows = quorvel::detail::registeredCount(g.surftrigrid);
+  const std::int64_t counts = quorvel::detail::registeredCount(g.surftrisizepart);
+  if ((rows >= 0 && s >= rows) || (counts >= 0 && s >= counts) || g.surftrigrid[s] == nullptr) {
     return 0;
   }
-  return g.surftrisizepart[s];
+  return g.surftrisizepart[s] > 0 ? g.surftrisizepart[s] : 0;
 }
 
 int pairCount(const SurfTri& a, const SurfTri& b) {
@@ -253,14 +253,13 @@ void VoronoiGrid::checkSurfaceGridRedundancies() {
       --n;
       ++removed;
     }
-    if (surftrisizepart != nullptr) surftrisizepart[s] = n;
+    if (n < triangleCount(*this, s)) surftrisizepart[s] = n;
     out << "rc=" << removed << endl;
   }
   out << "Updated grid sizes:" << endl;
   for (int s = 0; s < surfaces; ++s) {
-    out << "suvosizepart[" << s << "]=" << (suvosizepart != nullptr ? suvosizepart[s] : 0) << endl;
-    out << "surftrisizepart[" << s << "]=" << (surftrisizepart != nullptr ? surftrisizepart[s] : 0)
-        << endl;
+    out << "suvosizepart[" << s << "]=" << vertexCount(*this, s) << endl;
+    out << "surftrisizepart[" << s << "]=" << triangleCount(*this, s) << endl;
   }
 }
 
