@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
     save = timed([&] { ok = grid.savevoro(name) && ok; });
     name = "bench.grid";
     load = timed([&] { ok = loaded.loadvoro(name) && ok; });
+    loaded.computeDualTetraGrid();
   }
   int triangles = 0;
   for (int s = 0; s < grid.NumberOfSurfaces; ++s) triangles += grid.surftrisizepart[s];
@@ -61,6 +62,9 @@ int main(int argc, char** argv) {
   std::printf("grid file %lld bytes, tetra file %lld bytes, save and load %s\n",
               static_cast<long long>(QFileInfo("bench.grid").size()),
               static_cast<long long>(QFileInfo("bench.grid.tetra").size()), ok ? "ok" : "FAILED");
+  // The file holds the moved sites, not the positions their cells were built
+  // from; computed again after the load, the tetrahedra come from the faces.
+  std::printf("tetrahedra computed again after the load: %d\n", loaded.tetrasize);
   std::printf("generation %.2f s, tetra grid %.3f s, save %.3f s, load %.3f s\n", generate, tetra,
               save, load);
   std::printf("peak resident %.1f MB\n", usage.ru_maxrss / 1024.0);

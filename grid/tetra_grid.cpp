@@ -30,6 +30,21 @@ double distance(const Vertexx& a, const DualMesh& c) {
   return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
+// True when the face has a corner at c. On a cell built from the sites'
+// positions this says the same as the distance test: a cell corner lies on a
+// face's plane only when it is a corner of that face. It still holds when the
+// sites have moved since (a loaded grid keeps only the moved positions).
+bool faceHolds(const InterfaceWIN* face, const DualMesh& c) {
+  if (face == nullptr) return false;
+  for (const DualMesh* d : face->corners) {
+    if (d == nullptr) continue;
+    if (d == &c) return true;
+    const double dx = d->x - c.x, dy = d->y - c.y, dz = d->z - c.z;
+    if (dx * dx + dy * dy + dz * dz < kEquidistance * kEquidistance) return true;
+  }
+  return false;
+}
+
 struct SiteSetHash {
   std::size_t operator()(const std::array<int, 4>& k) const {
     std::size_t h = 0;
@@ -65,7 +80,9 @@ std::vector<TetraSites> findTetrahedra(const VoronoiGrid& g, const Vertexx* plac
           const Vertexx* nb = v.nb[m];
           if (nb == nullptr || nb->surf2Vertex || nb->index < 0 || nb->index >= nv) continue;
           const double dd = distance(place[nb->index], *c) - d0;
-          if (dd > -kEquidistance && dd < kEquidistance) t[1 + taken++] = nb->index;
+          if ((dd > -kEquidistance && dd < kEquidistance) || faceHolds(v.interfaces[m], *c)) {
+            t[1 + taken++] = nb->index;
+          }
         }
         if (taken < 3) continue;
         std::array<int, 4> key = t;

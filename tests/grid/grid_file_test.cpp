@@ -545,4 +545,16 @@ TEST(GridFile, GeneratedGridRoundTripsWithItsTetrahedralGrid) {
   }
   EXPECT_EQ(host.calls, (std::vector<std::string>{"enable SaveGrid", "tetragridPresent",
                                                   "enable ComputeTetraGrid", "gridPresent"}));
+  // The file holds the moved sites; computed again, the tetrahedra come from
+  // the faces and are the same.
+  {
+    quorvel::ScopedLogCapture capture(log);
+    h.computeDualTetraGrid();
+  }
+  ASSERT_EQ(h.tetrasize, g.tetrasize);
+  for (int k = 0; k < g.tetrasize; ++k) {
+    for (int j = 0; j < 4; ++j) {
+      ASSERT_EQ(h.tetragrid[k].sites[j] - h.voroVertex, g.tetragrid[k].sites[j] - g.voroVertex);
+    }
+  }
 }

@@ -34,23 +34,22 @@ std::string capture(const std::function<void()>& body) {
 }
 
 // Five sites around one corner c = (1, 1, 1) that all of them meet, every
-// site a neighbour of every other; all faces are one face with c and a far
-// corner that no four sites share.
+// site a neighbour of every other. A face holds c when its two sites are
+// equally far from it; site 3 can be moved off that distance first.
 struct StarGrid {
   VoronoiGrid g{nullptr};
-  StarGrid() {
-    const double p[5][3] = {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {0, 0, 2}, {2, 2, 2}};
+  explicit StarGrid(double site3Off = 0) {
+    const double p[5][3] = {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {0, 0, 2 + site3Off}, {2, 2, 2}};
     g.vorosize = 5;
     g.voroVertex = allocateRecords<Vertexx>(5);
-    g.dualsize = 2;
-    g.dualmesh = allocateRecords<DualMesh>(2);
+    g.dualsize = 1;
+    g.dualmesh = allocateRecords<DualMesh>(1);
     g.dualmesh[0] = DualMesh{0, 1, 1, 1, 0, 0, 0, 0};
-    g.dualmesh[1] = DualMesh{1, 9, -4, 7, 0, 0, 0, 0};
-    g.interfacesize = 1;
-    g.interfaceArray = allocateRecords<InterfaceWIN>(1);
-    DualMesh* corners[2] = {&g.dualmesh[0], &g.dualmesh[1]};
-    g.interfaceArray[0].corners.assign(corners, 2);
-    g.interfaceArray[0].count = 2;
+    g.interfaceArray = allocateRecords<InterfaceWIN>(20);
+    const auto d = [&](int i) {
+      return std::sqrt((p[i][0] - 1) * (p[i][0] - 1) + (p[i][1] - 1) * (p[i][1] - 1) +
+                       (p[i][2] - 1) * (p[i][2] - 1));
+    };
     for (int i = 0; i < 5; ++i) {
       Vertexx& v = g.voroVertex[i];
       v.index = i;
@@ -59,8 +58,15 @@ struct StarGrid {
       v.z = p[i][2];
       for (int j = 0; j < 5; ++j) {
         if (j == i) continue;
+        InterfaceWIN& f = g.interfaceArray[g.interfacesize];
+        f.index = g.interfacesize++;
+        if (std::fabs(d(i) - d(j)) < 1e-6) {
+          DualMesh* c = &g.dualmesh[0];
+          f.corners.assign(&c, 1);
+          f.count = 1;
+        }
         v.nb[v.numnb] = &g.voroVertex[j];
-        v.interfaces[v.numnb++] = &g.interfaceArray[0];
+        v.interfaces[v.numnb++] = &f;
       }
     }
     g.NumberOfSurfaces = 0;
@@ -140,23 +146,31 @@ TEST(TetraGrid, TetrahedraFromEquidistantNeighbours) {
   }
 }
 
-TEST(TetraGrid, EquidistanceWithinTheToleranceUsesTheGeneratingPositions) {
+TEST(TetraGrid, EquidistanceWithinTheTolerance) {
   // Site 3 a little off the common distance: within 1e-6 it still counts.
   for (double off : {5e-7, 2e-6}) {
-    StarGrid star;
-    star.g.voroVertex[3].z = 2 + off * std::sqrt(3.0);  // distance grows by about off
+    StarGrid star(off * std::sqrt(3.0));  // its distance grows by about off
     capture([&] { star.g.computeDualTetraGrid(); });
     const auto t = star.tetras();
     const bool taken = !t.empty() && t[0] == Quad{0, 1, 2, 3};
     EXPECT_EQ(taken, off < 1e-6) << off;
   }
-  // Sites moved after their cells were built: the earlier copies decide.
+}
+
+TEST(TetraGrid, SitesMovedAfterTheirCellsWereBuilt) {
+  const std::vector<Quad> expected = {{0, 1, 2, 3}, {4, 0, 1, 2}};
+  // The earlier copies decide the distances.
   StarGrid star;
   star.g.oldvoroVertex = allocateRecords<Vertexx>(5);
   for (int i = 0; i < 5; ++i) star.g.oldvoroVertex[i] = star.g.voroVertex[i];
   for (int i = 0; i < 5; ++i) star.g.voroVertex[i].x += 0.01 * i;
   capture([&] { star.g.computeDualTetraGrid(); });
-  EXPECT_EQ(star.tetras(), (std::vector<Quad>{{0, 1, 2, 3}, {4, 0, 1, 2}}));
+  EXPECT_EQ(star.tetras(), expected);
+  // Without them (a loaded grid), the faces that hold the corner do.
+  StarGrid moved;
+  for (int i = 0; i < 5; ++i) moved.g.voroVertex[i].x += 0.01 * i;
+  capture([&] { moved.g.computeDualTetraGrid(); });
+  EXPECT_EQ(moved.tetras(), expected);
 }
 
 TEST(TetraGrid, SurfaceTrianglesWithOutwardNormals) {
