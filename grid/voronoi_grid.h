@@ -216,10 +216,12 @@ class VoronoiGrid {
   // ------------------------------------------------ tetrahedral grid and tetra file
 
   // Builds the tetrahedra and the surface triangles (with outward normals)
-  // into new arrays and replaces the previous ones. The corner distances are
-  // taken from the positions the cells were built from: oldvoroVertex when it
-  // holds every site (a generation that moves its sites after building their
-  // cells keeps the earlier copies there), else the sites themselves.
+  // into new arrays and replaces the previous ones. A neighbour meets a cell
+  // corner when it is as far from it as the site, by the positions the cells
+  // were built from (oldvoroVertex when it holds every site: a generation that
+  // moves its sites after building their cells keeps the earlier copies
+  // there; else the sites themselves), or when their shared face holds the
+  // corner (all that a loaded grid, which keeps only moved sites, can tell).
   void computeDualTetraGrid();
   // Both report a file that cannot be written or read and return false; a
   // failed load leaves the tetrahedra and triangles as they were. The file's
