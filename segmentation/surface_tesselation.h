@@ -17,11 +17,12 @@
 
 #include "platform/volume.h"
 
-// Per-voxel intensities of the three channels, 0..255 each.
+// Per-voxel intensities of the three channels, 0..255 each: one byte per
+// channel keeps a 1024 x 1024 x 100 stack at 300 MB.
 struct VoxelRGB {
-  short red = 0;
-  short green = 0;
-  short blue = 0;
+  unsigned char red = 0;
+  unsigned char green = 0;
+  unsigned char blue = 0;
 };
 
 // Voxel classes of classMap.
@@ -127,6 +128,14 @@ class SurfaceTesselation : public QWidget {
   // --- time course ---
   // Deletes the time-course objects of an earlier run.
   void releaseTimeCourseObjects();
+
+  // --- pending: called by the main window's commands, bodies still to come
+  // (surface_tesselation_pending.cpp) ---
+  void segmentAnalyze();
+  void saveDataManual();
+  void loadImageStub();
+  void removeOverlap();
+  void loadSingleImageStub();
 
   // ===================== fields =====================
 
