@@ -196,6 +196,168 @@ void generateSurface(VoronoiGrid& g, int s, double R, const double* c) {
   out << "Surface #" << s << " number of elements = " << m << endl;
 }
 
+void buildSurfaceCell(VoronoiGrid& g, int s, int i, SurfaceCellWork& w, int& dualCounter,
+                      std::int64_t dualEnd, int& edgeCounter, std::int64_t edgeEnd) {
+  const int n = g.suvosizepart[s];
+  const double* c = g.surfCenter + 3 * s;
+  Vertexx* row = g.suvoVertex[s];
+  DualMesh* dual = g.surfdualmesh[s];
+  InterfaceWIN* edges = g.surfinterfaceArray[s];
+  if (static_cast<int>(w.list.size()) < n) w.list.resize(static_cast<std::size_t>(n));
+  Vertexx& v = row[i];
+  double p[3];
+  positionOf(v, p);
+  for (int k = 0; k < n; ++k) {
+    double pk[3];
+    positionOf(row[k], pk);
+    w.list[k].index = k;
+    w.list[k].distance = dist3(p, pk);
+    w.list[k].flag = 0;
+  }
+  const int kth = std::min(kSurfaceCandidates + 1, n - 1);
+  if (kth > 0) {
+    VoronoiGrid::selectKthSmallest(w.list.data(), kth, n);
+    VoronoiGrid::quicksortByKey(w.list.data(), 0, kth);
+  }
+
+  // Tangent plane, then the bisector plane of each candidate.
+  double t[3] = {p[0] - c[0], p[1] - c[1], p[2] - c[2]};
+  const double tl = std::sqrt(t[0] * t[0] + t[1] * t[1] + t[2] * t[2]);
+  for (double& e : t) e = tl > 0 ? e / tl : 0.0;
+  double tOffset = t[0] * p[0] + t[1] * p[1] + t[2] * p[2];
+  if (std::fabs(tOffset) < 1e-10) tOffset = 0;
+  w.planes.clear();
+  for (int k = 0; k <= kth && static_cast<int>(w.planes.size()) < kSurfaceCandidates; ++k) {
+    const int j = w.list[k].index;
+    if (j == i) continue;
+    SurfaceCellWork::Plane pl;
+    positionOf(row[j], pl.p);
+    const double len = dist3(pl.p, p);
+    if (!(len > 0)) continue;
+    double mid[3];
+    for (int d = 0; d < 3; ++d) {
+      mid[d] = (p[d] + pl.p[d]) / 2.0;
+      pl.normal[d] = (pl.p[d] - p[d]) / len;
+    }
+    pl.offset = pl.normal[0] * mid[0] + pl.normal[1] * mid[1] + pl.normal[2] * mid[2];
+    if (std::fabs(pl.offset) < 1e-10) pl.offset = 0;
+    pl.site = j;
+    w.planes.push_back(pl);
+  }
+
+  // Corners: the tangent plane meets two bisector planes.
+  w.points.clear();
+  const int np = static_cast<int>(w.planes.size());
+  for (int a = 0; a < np; ++a) {
+    for (int b = a + 1; b < np; ++b) {
+      const double* na = w.planes[a].normal;
+      const double* nb = w.planes[b].normal;
+      const double det = t[0] * (na[1] * nb[2] - na[2] * nb[1]) -
+                         t[1] * (na[0] * nb[2] - na[2] * nb[0]) +
+                         t[2] * (na[0] * nb[1] - na[1] * nb[0]);
+      if (det == 0) continue;
+      const double d0 = tOffset, d1 = w.planes[a].offset, d2 = w.planes[b].offset;
+      PlaneTriplePoint X;
+      X.x = (d0 * (na[1] * nb[2] - na[2] * nb[1]) - t[1] * (d1 * nb[2] - na[2] * d2) +
+             t[2] * (d1 * nb[1] - na[1] * d2)) /
+            det;
+      X.y = (t[0] * (d1 * nb[2] - na[2] * d2) - d0 * (na[0] * nb[2] - na[2] * nb[0]) +
+             t[2] * (na[0] * d2 - d1 * nb[0])) /
+            det;
+      X.z = (t[0] * (na[1] * d2 - d1 * nb[1]) - t[1] * (na[0] * d2 - d1 * nb[0]) +
+             d0 * (na[0] * nb[1] - na[1] * nb[0])) /
+            det;
+      X.sites[0] = w.planes[a].site;
+      X.sites[1] = w.planes[b].site;
+      X.sites[2] = -1;
+      w.points.push_back(X);
+    }
+  }
+  int count = static_cast<int>(w.points.size());
+  for (int x = 0; x < count;) {
+    const double X[3] = {w.points[x].x, w.points[x].y, w.points[x].z};
+    const double own = dist3(p, X);
+    bool nearer = false;
+    for (const SurfaceCellWork::Plane& pl : w.planes) {
+      if (dist3(pl.p, X) + 1e-10 < own) {
+        nearer = true;
+        break;
+      }
+    }
+    if (nearer) {
+      w.points[x] = w.points[count - 1];
+      --count;
+    } else {
+      ++x;
+    }
+  }
+  w.points.resize(count);
+
+  if (count > 0) {
+    const int kept = std::min(count, quorvel::kMaxSurfCellPoints);
+    for (int k = 0; k < kept; ++k) {
+      v.surfCellPoints[k][0] = w.points[k].x;
+      v.surfCellPoints[k][1] = w.points[k].y;
+      v.surfCellPoints[k][2] = w.points[k].z;
+    }
+    v.numSurfCellPoints = kept;
+  }
+  // Neighbours from the corners' generating sites.
+  int numnb = 0;
+  for (const PlaneTriplePoint& X : w.points) {
+    for (int e = 0; e < 2; ++e) {
+      Vertexx* other = &row[X.sites[e]];
+      bool present = false;
+      for (int k = 0; k < numnb; ++k) present = present || v.nb[k] == other;
+      if (!present && numnb < kMaxSurfaceNeighbors) v.nb[numnb++] = other;
+    }
+  }
+  v.numnb = numnb;
+  v.cellCorners.clear();
+  for (int l = 0; l < numnb; ++l) {
+    double pl[3];
+    positionOf(*v.nb[l], pl);
+    if (edgeCounter >= edgeEnd) {
+      throw GridLimitError("surfinnerVoro: surface " + std::to_string(s) +
+                           " needs more dual edges than its row holds.");
+    }
+    InterfaceWIN& edge = edges[edgeCounter];
+    edge.index = edgeCounter;
+    DualMesh* corners[quorvel::kMaxFaceCorners];
+    int nc = 0;
+    for (const PlaneTriplePoint& X : w.points) {
+      const double xp[3] = {X.x, X.y, X.z};
+      if (std::fabs(dist3(p, xp) - dist3(pl, xp)) >= 1e-10) continue;
+      if (nc >= quorvel::kMaxFaceCorners) break;
+      if (dualCounter >= dualEnd) {
+        throw GridLimitError("surfinnerVoro: surface " + std::to_string(s) +
+                             " needs more dual points than its row holds.");
+      }
+      DualMesh& d = dual[dualCounter];
+      d = DualMesh();
+      d.index = dualCounter;
+      d.x = X.x;
+      d.y = X.y;
+      d.z = X.z;
+      d.flag = 0;
+      corners[nc++] = &d;
+      v.cellCorners.append(&d);
+      ++dualCounter;
+    }
+    edge.corners.assign(corners, nc);
+    edge.count = nc;
+    // An edge needs two corners to have a length.
+    edge.area = 0;
+    if (nc >= 2) {
+      const double a[3] = {corners[0]->x, corners[0]->y, corners[0]->z};
+      const double b[3] = {corners[1]->x, corners[1]->y, corners[1]->z};
+      edge.area = dist3(a, b);
+    }
+    v.interfaces[l] = &edge;
+    ++edgeCounter;
+  }
+}
+
 void surfinnerVoro(VoronoiGrid& g, int s, int passes) {
   requireSurface(g, s, "surfinnerVoro");
   std::ostream& out = logStream();
@@ -215,15 +377,7 @@ void surfinnerVoro(VoronoiGrid& g, int s, int passes) {
                          " has more vertices than its row holds.");
   }
 
-  std::vector<NeighborCandidate> list(static_cast<std::size_t>(n));
-  struct Plane {
-    double normal[3];
-    double offset;
-    int site;
-    double p[3];
-  };
-  std::vector<Plane> planes;
-  std::vector<PlaneTriplePoint> points;
+  SurfaceCellWork work;
 
   for (int q = 0; q < passes; ++q) {
     for (int i = 0; i < n; ++i) {
@@ -239,158 +393,8 @@ void surfinnerVoro(VoronoiGrid& g, int s, int passes) {
     g.surfinterfacecounter = 0;
 
     for (int i = 0; i < n; ++i) {
-      Vertexx& v = row[i];
-      double p[3];
-      positionOf(v, p);
-      for (int k = 0; k < n; ++k) {
-        double pk[3];
-        positionOf(row[k], pk);
-        list[k].index = k;
-        list[k].distance = dist3(p, pk);
-        list[k].flag = 0;
-      }
-      const int kth = std::min(kSurfaceCandidates + 1, n - 1);
-      if (kth > 0) {
-        VoronoiGrid::selectKthSmallest(list.data(), kth, n);
-        VoronoiGrid::quicksortByKey(list.data(), 0, kth);
-      }
-
-      // Tangent plane, then the bisector plane of each candidate.
-      double t[3] = {p[0] - c[0], p[1] - c[1], p[2] - c[2]};
-      const double tl = std::sqrt(t[0] * t[0] + t[1] * t[1] + t[2] * t[2]);
-      for (double& e : t) e = tl > 0 ? e / tl : 0.0;
-      double tOffset = t[0] * p[0] + t[1] * p[1] + t[2] * p[2];
-      if (std::fabs(tOffset) < 1e-10) tOffset = 0;
-      planes.clear();
-      for (int k = 0; k <= kth && static_cast<int>(planes.size()) < kSurfaceCandidates; ++k) {
-        const int j = list[k].index;
-        if (j == i) continue;
-        Plane pl;
-        positionOf(row[j], pl.p);
-        const double len = dist3(pl.p, p);
-        if (!(len > 0)) continue;
-        double mid[3];
-        for (int d = 0; d < 3; ++d) {
-          mid[d] = (p[d] + pl.p[d]) / 2.0;
-          pl.normal[d] = (pl.p[d] - p[d]) / len;
-        }
-        pl.offset = pl.normal[0] * mid[0] + pl.normal[1] * mid[1] + pl.normal[2] * mid[2];
-        if (std::fabs(pl.offset) < 1e-10) pl.offset = 0;
-        pl.site = j;
-        planes.push_back(pl);
-      }
-
-      // Corners: the tangent plane meets two bisector planes.
-      points.clear();
-      const int np = static_cast<int>(planes.size());
-      for (int a = 0; a < np; ++a) {
-        for (int b = a + 1; b < np; ++b) {
-          const double* na = planes[a].normal;
-          const double* nb = planes[b].normal;
-          const double det = t[0] * (na[1] * nb[2] - na[2] * nb[1]) -
-                             t[1] * (na[0] * nb[2] - na[2] * nb[0]) +
-                             t[2] * (na[0] * nb[1] - na[1] * nb[0]);
-          if (det == 0) continue;
-          const double d0 = tOffset, d1 = planes[a].offset, d2 = planes[b].offset;
-          PlaneTriplePoint X;
-          X.x = (d0 * (na[1] * nb[2] - na[2] * nb[1]) - t[1] * (d1 * nb[2] - na[2] * d2) +
-                 t[2] * (d1 * nb[1] - na[1] * d2)) /
-                det;
-          X.y = (t[0] * (d1 * nb[2] - na[2] * d2) - d0 * (na[0] * nb[2] - na[2] * nb[0]) +
-                 t[2] * (na[0] * d2 - d1 * nb[0])) /
-                det;
-          X.z = (t[0] * (na[1] * d2 - d1 * nb[1]) - t[1] * (na[0] * d2 - d1 * nb[0]) +
-                 d0 * (na[0] * nb[1] - na[1] * nb[0])) /
-                det;
-          X.sites[0] = planes[a].site;
-          X.sites[1] = planes[b].site;
-          X.sites[2] = -1;
-          points.push_back(X);
-        }
-      }
-      int count = static_cast<int>(points.size());
-      for (int x = 0; x < count;) {
-        const double X[3] = {points[x].x, points[x].y, points[x].z};
-        const double own = dist3(p, X);
-        bool nearer = false;
-        for (const Plane& pl : planes) {
-          if (dist3(pl.p, X) + 1e-10 < own) {
-            nearer = true;
-            break;
-          }
-        }
-        if (nearer) {
-          points[x] = points[count - 1];
-          --count;
-        } else {
-          ++x;
-        }
-      }
-      points.resize(count);
-
-      if (count > 0) {
-        const int kept = std::min(count, quorvel::kMaxSurfCellPoints);
-        for (int k = 0; k < kept; ++k) {
-          v.surfCellPoints[k][0] = points[k].x;
-          v.surfCellPoints[k][1] = points[k].y;
-          v.surfCellPoints[k][2] = points[k].z;
-        }
-        v.numSurfCellPoints = kept;
-      }
-      // Neighbours from the corners' generating sites.
-      int numnb = 0;
-      for (const PlaneTriplePoint& X : points) {
-        for (int e = 0; e < 2; ++e) {
-          Vertexx* w = &row[X.sites[e]];
-          bool present = false;
-          for (int k = 0; k < numnb; ++k) present = present || v.nb[k] == w;
-          if (!present && numnb < kMaxSurfaceNeighbors) v.nb[numnb++] = w;
-        }
-      }
-      v.numnb = numnb;
-      v.cellCorners.clear();
-      for (int l = 0; l < numnb; ++l) {
-        double pl[3];
-        positionOf(*v.nb[l], pl);
-        if (g.surfinterfacecounter >= edgeCapacity) {
-          throw GridLimitError("surfinnerVoro: surface " + std::to_string(s) +
-                               " needs more dual edges than its row holds.");
-        }
-        InterfaceWIN& edge = edges[g.surfinterfacecounter];
-        edge.index = g.surfinterfacecounter;
-        DualMesh* corners[quorvel::kMaxFaceCorners];
-        int nc = 0;
-        for (const PlaneTriplePoint& X : points) {
-          const double xp[3] = {X.x, X.y, X.z};
-          if (std::fabs(dist3(p, xp) - dist3(pl, xp)) >= 1e-10) continue;
-          if (nc >= quorvel::kMaxFaceCorners) break;
-          if (g.surfdualcounter >= dualCapacity) {
-            throw GridLimitError("surfinnerVoro: surface " + std::to_string(s) +
-                                 " needs more dual points than its row holds.");
-          }
-          DualMesh& d = dual[g.surfdualcounter];
-          d = DualMesh();
-          d.index = g.surfdualcounter;
-          d.x = X.x;
-          d.y = X.y;
-          d.z = X.z;
-          d.flag = 0;
-          corners[nc++] = &d;
-          v.cellCorners.append(&d);
-          ++g.surfdualcounter;
-        }
-        edge.corners.assign(corners, nc);
-        edge.count = nc;
-        // An edge needs two corners to have a length.
-        edge.area = 0;
-        if (nc >= 2) {
-          const double a[3] = {corners[0]->x, corners[0]->y, corners[0]->z};
-          const double b[3] = {corners[1]->x, corners[1]->y, corners[1]->z};
-          edge.area = dist3(a, b);
-        }
-        v.interfaces[l] = &edge;
-        ++g.surfinterfacecounter;
-      }
+      buildSurfaceCell(g, s, i, work, g.surfdualcounter, dualCapacity, g.surfinterfacecounter,
+                       edgeCapacity);
     }
 
     if (q < 16) {

@@ -5,6 +5,11 @@
 // whole generation with the previous grid restored.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
+#include "grid/grid_records.h"
+
 class VoronoiGrid;
 
 namespace quorvel {
@@ -19,6 +24,25 @@ constexpr long long kMaxSurfaceVertices = 4000000;
 
 // Makes sure the per-surface tables of g have NumberOfSurfaces rows.
 void ensureSurfaceTables(VoronoiGrid& g);
+
+// Work buffers of one surface cell.
+struct SurfaceCellWork {
+  struct Plane {
+    double normal[3];
+    double offset;
+    int site;
+    double p[3];
+  };
+  std::vector<NeighborCandidate> list;
+  std::vector<Plane> planes;
+  std::vector<PlaneTriplePoint> points;
+};
+
+// Builds the cell of vertex i of surface s from its 19 nearest vertices: its
+// corners, neighbours, dual points (from dualCounter on, below dualEnd) and
+// dual edges (from edgeCounter on, below edgeEnd).
+void buildSurfaceCell(VoronoiGrid& g, int s, int i, SurfaceCellWork& w, int& dualCounter,
+                      std::int64_t dualEnd, int& edgeCounter, std::int64_t edgeEnd);
 
 void generateSurface(VoronoiGrid& g, int s, double R, const double* c);
 void surfinnerVoro(VoronoiGrid& g, int s, int passes);

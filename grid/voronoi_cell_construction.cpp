@@ -19,11 +19,6 @@ double distanceTo(const PlaneTriplePoint& X, const double* b) {
   return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-double det3(const double* a, const double* b, const double* c) {
-  return a[0] * (b[1] * c[2] - b[2] * c[1]) - a[1] * (b[0] * c[2] - b[2] * c[0]) +
-         a[2] * (b[0] * c[1] - b[1] * c[0]);
-}
-
 }  // namespace
 
 VoronoiCellBuilder::VoronoiCellBuilder(const CellBuildSettings& settings) : settings_(settings) {}
@@ -62,28 +57,39 @@ void VoronoiCellBuilder::build(const double* p, const CellCandidate* candidates,
   }
 
   // Every triple of planes meets in one point unless two are parallel.
+  // Cramer's rule, written with the cross products of the normals:
+  // X = (da (nb x nc) + db (nc x na) + dc (na x nb)) / (na . (nb x nc)).
   const int m = static_cast<int>(planes_.size());
-  for (int a = 0; a < m; ++a) {
-    for (int b = a + 1; b < m; ++b) {
+  ownDistance_.clear();
+  auto cross = [](const double* u, const double* v, double* w) {
+    w[0] = u[1] * v[2] - u[2] * v[1];
+    w[1] = u[2] * v[0] - u[0] * v[2];
+    w[2] = u[0] * v[1] - u[1] * v[0];
+  };
+  bool full = false;
+  for (int a = 0; a < m && !full; ++a) {
+    const double* na = planes_[a].normal;
+    for (int b = a + 1; b < m && !full; ++b) {
+      const double* nb = planes_[b].normal;
+      double ab[3];
+      cross(na, nb, ab);
       for (int c = b + 1; c < m; ++c) {
-        if (static_cast<int>(points_.size()) >= settings_.maxPoints) break;
-        const double* na = planes_[a].normal;
-        const double* nb = planes_[b].normal;
+        if (static_cast<int>(points_.size()) >= settings_.maxPoints) {
+          full = true;
+          break;
+        }
         const double* nc = planes_[c].normal;
-        const double det = det3(na, nb, nc);
+        const double det = nc[0] * ab[0] + nc[1] * ab[1] + nc[2] * ab[2];
         if (det == 0) continue;
+        double bc[3], ca[3];
+        cross(nb, nc, bc);
+        cross(nc, na, ca);
         const double da = offsets[a], db = offsets[b], dc = offsets[c];
-        // Cramer's rule, column by column.
-        const double ra[3] = {da, na[1], na[2]}, rb[3] = {db, nb[1], nb[2]},
-                     rc[3] = {dc, nc[1], nc[2]};
-        const double sa[3] = {na[0], da, na[2]}, sb[3] = {nb[0], db, nb[2]},
-                     sc[3] = {nc[0], dc, nc[2]};
-        const double ta[3] = {na[0], na[1], da}, tb[3] = {nb[0], nb[1], db},
-                     tc[3] = {nc[0], nc[1], dc};
+        const double inv = 1.0 / det;
         PlaneTriplePoint X;
-        X.x = det3(ra, rb, rc) / det;
-        X.y = det3(sa, sb, sc) / det;
-        X.z = det3(ta, tb, tc) / det;
+        X.x = (da * bc[0] + db * ca[0] + dc * ab[0]) * inv;
+        X.y = (da * bc[1] + db * ca[1] + dc * ab[1]) * inv;
+        X.z = (da * bc[2] + db * ca[2] + dc * ab[2]) * inv;
         X.sites[0] = planeSite_[a];
         X.sites[1] = planeSite_[b];
         X.sites[2] = planeSite_[c];
@@ -91,21 +97,26 @@ void VoronoiCellBuilder::build(const double* p, const CellCandidate* candidates,
             (planes_[a].nbSurf2Vertex || planes_[b].nbSurf2Vertex || planes_[c].nbSurf2Vertex) ? 1
                                                                                               : 0;
         points_.push_back(X);
+        ownDistance_.push_back(distanceTo(X, p));
       }
     }
   }
 
   // Keep the points that no candidate is nearer to than the site. A dropped
-  // point takes the last point's place, which is examined next.
+  // point takes the last point's place, which is examined next. Squared
+  // distances decide: a point is dropped when |q - X| < |p - X| - tolerance.
   int count = static_cast<int>(points_.size());
+  const double far2 = settings_.farLimit * settings_.farLimit;
   for (int k = 0; k < m; ++k) {
     const double* q = planeCandidate[k]->p;
     for (int x = 0; x < count;) {
       const PlaneTriplePoint& X = points_[x];
-      const double far = std::sqrt(X.x * X.x + X.y * X.y + X.z * X.z);
-      if (distanceTo(X, q) + settings_.filterTolerance < distanceTo(X, p) ||
-          far > settings_.farLimit) {
+      const double reach = ownDistance_[x] - settings_.filterTolerance;
+      const double dx = X.x - q[0], dy = X.y - q[1], dz = X.z - q[2];
+      const bool nearer = reach > 0 && dx * dx + dy * dy + dz * dz < reach * reach;
+      if (nearer || X.x * X.x + X.y * X.y + X.z * X.z > far2) {
         points_[x] = points_[count - 1];
+        ownDistance_[x] = ownDistance_[count - 1];
         --count;
       } else {
         ++x;

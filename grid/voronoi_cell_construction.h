@@ -74,6 +74,7 @@ class VoronoiCellBuilder {
   std::vector<int> planeSite_;
   std::vector<PlaneTriplePoint> points_;
   std::vector<int> neighbours_;
+  std::vector<double> ownDistance_;  // per point: its distance to the site
 };
 
 // Nearest-candidate search over a site array: a bucket grid, so a site's
