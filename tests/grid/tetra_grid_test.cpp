@@ -2,8 +2,6 @@
 // redundancy check, and the line-triangle test command.
 #include <gtest/gtest.h>
 
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <array>
@@ -18,6 +16,7 @@
 #include "platform/log.h"
 #include "platform/random15.h"
 #include "tests/grid/grid_file_fixtures.h"
+#include "tests/support/qhull_tools.h"
 
 using quorvel::allocateRecords;
 
@@ -232,17 +231,11 @@ namespace {
 // The real qhull tool on the given points; empty when it is not there.
 std::string qhull(const char* tool, const QStringList& options,
                   const std::vector<std::array<double, 3>>& points) {
-  if (QStandardPaths::findExecutable(tool).isEmpty()) return "";
-  std::ostringstream in;
-  in.precision(17);
-  in << "3 " << points.size() << "\n";
-  for (const auto& p : points) in << p[0] << ' ' << p[1] << ' ' << p[2] << "\n";
-  QProcess process;
-  process.start(tool, options);
-  process.write(QByteArray::fromStdString(in.str()));
-  process.closeWriteChannel();
-  process.waitForFinished(60000);
-  return process.readAllStandardOutput().toStdString();
+  const QString program = quorvel::testing::qhullTool(tool);
+  if (program.isEmpty()) return "";
+  return quorvel::testing::runQhullTool(program, options,
+                                        quorvel::testing::qhullPointInput(points))
+      .toStdString();
 }
 
 std::vector<std::array<double, 3>> jitteredLattice(int n) {
