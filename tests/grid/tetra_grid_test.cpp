@@ -12,6 +12,7 @@
 
 #include "grid/voronoi_cell_construction.h"
 #include "grid/record_arrays.h"
+#include "grid/tetra_grid.h"
 #include "grid/voronoi_grid.h"
 #include "platform/log.h"
 #include "platform/random15.h"
@@ -617,4 +618,34 @@ TEST(TetraGrid, CellBuilderGridGivesTheDelaunayTetrahedra) {
   for (const Quad& q : missing) ADD_FAILURE() << "missing " << text(q);
   for (const Quad& q : extra) ADD_FAILURE() << "extra " << text(q);
   EXPECT_EQ(static_cast<std::size_t>(g.tetrasize), ours.size());
+}
+
+TEST(TetraGrid, TriangleNormalTurnsAwayFromTheOrigin) {
+  struct Case {
+    const char* name;
+    double c0[3], c1[3], c2[3];
+    double normal[3];
+  };
+  // The raw normal of all three is (0, 0, 1).
+  const Case cases[] = {
+      {"obtuse: negated", {0, 0, -1}, {1, 0, -1}, {0, 1, -1}, {0, 0, -1}},
+      {"right angle: kept", {1, 0, 0}, {2, 0, 0}, {1, 1, 0}, {0, 0, 1}},
+      {"acute: kept", {0, 0, 2}, {2, 0, 2}, {0, 2, 2}, {0, 0, 1}},
+      {"collinear: zero", {0, 0, 1}, {1, 0, 1}, {2, 0, 1}, {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Vertexx v[3];
+    const double* p[3] = {c.c0, c.c1, c.c2};
+    SurfTri t;
+    for (int k = 0; k < 3; ++k) {
+      v[k].x = p[k][0];
+      v[k].y = p[k][1];
+      v[k].z = p[k][2];
+      t.corners[k] = &v[k];
+    }
+    quorvel::finishSurfaceTriangle(t);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(t.normal[k], c.normal[k]) << k;
+    EXPECT_EQ(t.centroid[0], (c.c0[0] + c.c1[0] + c.c2[0]) / 3);
+  }
 }
