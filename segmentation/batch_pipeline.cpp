@@ -1,6 +1,101 @@
 // Result files and the batch pipeline.
+#include <string>
+
+#include "platform/log.h"
+#include "segmentation/label_files.h"
+#include "segmentation/result_files.h"
 #include "segmentation/surface_tesselation.h"
 
-void SurfaceTesselation::saveData() {}
+using quorvel::endl;
+using quorvel::logStream;
+
+namespace {
+
+quorvel::DatasetMeasures measuresOf(const SurfaceTesselation& s) {
+  quorvel::DatasetMeasures m;
+  m.NumberGreenComponents = s.NumberGreenComponents;
+  m.NumberBlueComponents = s.NumberBlueComponents;
+  m.GreenChannelSurface = s.GreenChannelSurface;
+  m.BlueChannelSurface = s.BlueChannelSurface;
+  m.TotalInterfaceArea = s.TotalInterfaceArea;
+  m.NumberOfInterfacingComponentsGREEN = s.NumberOfInterfacingComponentsGREEN;
+  m.NumberOfInterfacingComponentsBLUE = s.NumberOfInterfacingComponentsBLUE;
+  m.TotalVolumeOfInterfacingComponentsGREEN = s.TotalVolumeOfInterfacingComponentsGREEN;
+  m.TotalVolumeOfInterfacingComponentsBLUE = s.TotalVolumeOfInterfacingComponentsBLUE;
+  m.TotalSurfaceAreaGREENInterfacingComponents = s.TotalSurfaceAreaGREENInterfacingComponents;
+  m.TotalSurfaceAreaBLUEInterfacingComponents = s.TotalSurfaceAreaBLUEInterfacingComponents;
+  return m;
+}
+
+const char* local8(const QString& s, QByteArray& keep) {
+  keep = s.toLocal8Bit();
+  return keep.constData();
+}
+
+}  // namespace
+
+bool SurfaceTesselation::writeResultFiles() {
+  std::ostream& log = logStream();
+  log << "Saving data ... " << endl;
+  if (refuseWithoutDataDirectory()) return false;
+  if (!hasLabelledStack()) {
+    log << "No labelled stack loaded: no results written." << endl;
+    return false;
+  }
+  QByteArray keep;
+  bool ok = true;
+
+  QImage image(xrange, yrange, QImage::Format_RGB32);
+  for (int z = 0; z < nslices; ++z) {
+    quorvel::paintResultSlice(classMap, greenLabels, greenInterfacing, z, image);
+    const QString path = dataDirectory + "/" + "result" + QString::number(100 + z) + ".png";
+    log << "out = " << local8(path, keep) << endl;
+    ok = quorvel::savePngImage(image, path, log) && ok;
+  }
+
+  const quorvel::DatasetMeasures m = measuresOf(*this);
+  const QString tablePath = pathPrefix + dataDirectory + "/" + "Results" + ".txt";
+  log << "Saving data to file " << local8(tablePath, keep) << endl;
+  ok = quorvel::writeTextFile(tablePath,
+                              quorvel::resultsTableText(dataDirectory, GREENTHRESHOLD,
+                                                        BLUETHRESHOLD, m),
+                              log) &&
+       ok;
+
+  ok = quorvel::appendAllResults(parentDirectory + "AllResults.txt",
+                                 quorvel::allResultsLine(dataDirectory, m), log) &&
+       ok;
+
+  ok = writeLabelFiles(false) && ok;
+
+  log << "NumberOfInterfacingComponentsGREEN=" << NumberOfInterfacingComponentsGREEN << endl;
+  log << "TotalVolumeOfInterfacingComponentsGREEN=" << TotalVolumeOfInterfacingComponentsGREEN
+      << endl;
+  log << "NumberOfInterfacingComponentsBLUE=" << NumberOfInterfacingComponentsBLUE << endl;
+  log << "TotalVolumeOfInterfacingComponentsBLUE=" << TotalVolumeOfInterfacingComponentsBLUE
+      << endl;
+  log << "TotalSurfaceAreaGREENInterfacingComponents = "
+      << TotalSurfaceAreaGREENInterfacingComponents << endl;
+  log << "Ratio InterfaceArea/TotalSurfaceAreaGREENInterfacingComponents = "
+      << quorvel::formatRatio(TotalInterfaceArea, TotalSurfaceAreaGREENInterfacingComponents)
+      << endl;
+  return ok;
+}
+
+void SurfaceTesselation::saveData() { writeResultFiles(); }
+
+void SurfaceTesselation::releaseBatchVolumes() {
+  classMap.clear();
+  blueLabels.clear();
+  greenLabels.clear();
+  labelVolume.clear();
+  voxelData.clear();
+  // Without volumes the geometry would describe a stack that is gone.
+  xsize = ysize = 0;
+  xrange = yrange = 0;
+  nslices = 0;
+  xmin = ymin = xmax = ymax = 0;
+  zmin = 0;
+}
 
 bool SurfaceTesselation::analyzeDatasetBatch() { return true; }
