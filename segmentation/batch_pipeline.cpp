@@ -3,6 +3,7 @@
 
 #include "platform/log.h"
 #include "segmentation/label_files.h"
+#include "segmentation/png_series.h"
 #include "segmentation/result_files.h"
 #include "segmentation/surface_tesselation.h"
 
@@ -45,13 +46,15 @@ bool SurfaceTesselation::writeResultFiles() {
   QByteArray keep;
   bool ok = true;
 
-  QImage image(xrange, yrange, QImage::Format_RGB32);
+  quorvel::PngSeriesWriter images(log);
   for (int z = 0; z < nslices; ++z) {
+    QImage image;  // a new one per slice: the last may still be encoding
     quorvel::paintResultSlice(classMap, greenLabels, greenInterfacing, z, image);
     const QString path = dataDirectory + "/" + "result" + QString::number(100 + z) + ".png";
     log << "out = " << local8(path, keep) << endl;
-    ok = quorvel::savePngImage(image, path, log) && ok;
+    images.save(image, path);
   }
+  ok = images.finish() && ok;
 
   const quorvel::DatasetMeasures m = measuresOf(*this);
   const QString tablePath = pathPrefix + dataDirectory + "/" + "Results" + ".txt";

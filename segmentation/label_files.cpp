@@ -3,10 +3,10 @@
 
 #include <QDataStream>
 #include <QFile>
-#include <QImageWriter>
 #include <QtEndian>
 
 #include "platform/log.h"
+#include "segmentation/png_series.h"
 #include "segmentation/surface_tesselation.h"
 
 namespace quorvel {
@@ -33,12 +33,6 @@ bool finishFile(QFile& file, bool allWritten, std::ostream& log) {
 
 void reportUnwritable(const QString& path, std::ostream& log) {
   log << "Error! Could not write " << path.toLocal8Bit().constData() << endl;
-}
-
-bool savePngImage(const QImage& image, const QString& path, std::ostream& log) {
-  if (image.save(path, "PNG")) return true;
-  reportUnwritable(path, log);
-  return false;
 }
 
 bool writeWholeFile(const QString& path, const QByteArray& bytes, std::ostream& log) {
@@ -148,13 +142,15 @@ bool SurfaceTesselation::writeLabelFiles(bool variant4D) {
   const std::vector<std::array<int, 3>>& colours = variant4D ? labelColours4D : labelColours;
   bool ok = true;
 
-  QImage image(xrange, yrange, QImage::Format_RGB32);
+  quorvel::PngSeriesWriter images(log);
   for (int z = 0; z < nslices; ++z) {
+    QImage image;  // a new one per slice: the last may still be encoding
     quorvel::paintLabelSlice(greenLabels, z, colours, image);
     const QString path = base + stem + QString::number(100 + z) + ".png";
     log << "out = " << path.toLocal8Bit().constData() << endl;
-    ok = quorvel::savePngImage(image, path, log) && ok;
+    images.save(image, path);
   }
+  ok = images.finish() && ok;
 
   // The volume pipeline has no red labels: the red file is left empty.
   ok = quorvel::writeEmptyFile(base + "CClabels_red.dat", log) && ok;

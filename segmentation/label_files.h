@@ -18,10 +18,6 @@ namespace quorvel {
 // The one line that names an output file that could not be created or written.
 void reportUnwritable(const QString& path, std::ostream& log);
 
-// Saves an image as PNG with the writer's default settings; false (with the
-// line naming it) when the file could not be written.
-bool savePngImage(const QImage& image, const QString& path, std::ostream& log);
-
 // Creates or truncates a file and leaves it empty.
 bool writeEmptyFile(const QString& path, std::ostream& log);
 
