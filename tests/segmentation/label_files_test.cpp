@@ -29,12 +29,6 @@ QByteArray record(bool interfacing, qint32 area, qint32 x, qint32 y, qint32 z, q
   return b + be32(area) + be32(x) + be32(y) + be32(z) + be32(volume);
 }
 
-QStringList splitLines(const std::string& s) {
-  QStringList l = QString::fromStdString(s).split('\n');
-  if (!l.isEmpty() && l.last().isEmpty()) l.removeLast();
-  return l;
-}
-
 TEST(LabelVolumeFile, BigEndianValuesXInnermost) {
   QTemporaryDir tmp;
   quorvel::Volume<int> v(5, 4, 2);
@@ -46,13 +40,13 @@ TEST(LabelVolumeFile, BigEndianValuesXInnermost) {
   std::ostringstream log;
   ASSERT_TRUE(quorvel::writeLabelVolume(path, v, log));
   EXPECT_EQ(log.str(), "");
-  const QByteArray b = readFile(path);
+  const QByteArray b = readFileBytes(path);
   ASSERT_EQ(b.size(), 4 * 5 * 4 * 2);
   // Voxel (2, 3, 1) at byte 4 * (2 + 5 * (3 + 4 * 1)).
   EXPECT_EQ(b.mid(4 * (2 + 5 * (3 + 4 * 1)), 4), QByteArray("\xFF\xFF\xFF\xFE", 4));
   EXPECT_EQ(b.mid(4, 4), be32(1));  // voxel (1, 0, 0) is the second value
-  EXPECT_EQ(int32At(b, 4 * (4 + 5 * (2 + 4 * 1))), 124);
-  EXPECT_EQ(int32At(b, 4 * (0 + 5 * (3 + 4 * 0))), 30);
+  EXPECT_EQ(bigEndianInt32At(b, 4 * (4 + 5 * (2 + 4 * 1))), 124);
+  EXPECT_EQ(bigEndianInt32At(b, 4 * (0 + 5 * (3 + 4 * 0))), 30);
 }
 
 TEST(LabelInfoFile, KeptRemovedAndGapLabels) {
@@ -78,7 +72,7 @@ TEST(LabelInfoFile, EmptyGreenChannelIsCountAndBackgroundRecord) {
   const QString path = tmp.filePath("labelinfo_green.dat");
   std::ostringstream log;
   ASSERT_TRUE(quorvel::writeLabelInfoFile(path, {1, &sizes, &centres, &interfacing, &area}, log));
-  const QByteArray b = readFile(path);
+  const QByteArray b = readFileBytes(path);
   EXPECT_EQ(b.size(), 25);
   EXPECT_EQ(b, be32(1) + QByteArray(1, '\0') + be32(0) + QByteArray("\xFF\xFF\xFF\xFB", 4) +
                    be32(7) + QByteArray("\x7F\xFF\xFF\xFF", 4) + be32(1000));
@@ -136,7 +130,7 @@ class SaveLabelFiles : public ::testing::Test {
 };
 
 TEST_F(SaveLabelFiles, WritesEveryFileWithItsLines) {
-  ASSERT_TRUE(writeFile(at("CClabels_red.dat"), "old content"));
+  ASSERT_TRUE(writeFileBytes(at("CClabels_red.dat"), "old content"));
   bool ok = false;
   const std::string log = run(&ok);
   EXPECT_TRUE(ok);
@@ -145,22 +139,22 @@ TEST_F(SaveLabelFiles, WritesEveryFileWithItsLines) {
                                 "out = " + dir + "/CCgreen101.png",
                                 "out = " + dir + "/CCgreen102.png",
                                 "Saving info file at " + dir + "/labelinfo_green.dat"};
-  EXPECT_EQ(splitLines(log), expected);
+  EXPECT_EQ(splitOutputLines(log), expected);
 
   EXPECT_TRUE(QFileInfo::exists(at("CClabels_red.dat")));
-  EXPECT_EQ(readFile(at("CClabels_red.dat")).size(), 0);
-  const QByteArray green = readFile(at("CClabels_green.dat"));
-  const QByteArray blue = readFile(at("CClabels_blue.dat"));
+  EXPECT_EQ(readFileBytes(at("CClabels_red.dat")).size(), 0);
+  const QByteArray green = readFileBytes(at("CClabels_green.dat"));
+  const QByteArray blue = readFileBytes(at("CClabels_blue.dat"));
   ASSERT_EQ(green.size(), 4 * 60);
   ASSERT_EQ(blue.size(), 4 * 60);
-  EXPECT_EQ(int32At(green, 4 * (1 + 5 * (1 + 4 * 1))), 1);
-  EXPECT_EQ(int32At(green, 4 * (3 + 5 * (2 + 4 * 1))), -2);
-  EXPECT_EQ(int32At(blue, 4 * (3 + 5 * (1 + 4 * 1))), 1);
-  EXPECT_EQ(int32At(blue, 4 * (1 + 5 * (2 + 4 * 1))), -2);
+  EXPECT_EQ(bigEndianInt32At(green, 4 * (1 + 5 * (1 + 4 * 1))), 1);
+  EXPECT_EQ(bigEndianInt32At(green, 4 * (3 + 5 * (2 + 4 * 1))), -2);
+  EXPECT_EQ(bigEndianInt32At(blue, 4 * (3 + 5 * (1 + 4 * 1))), 1);
+  EXPECT_EQ(bigEndianInt32At(blue, 4 * (1 + 5 * (2 + 4 * 1))), -2);
 
-  const QByteArray info = readFile(at("labelinfo_green.dat"));
+  const QByteArray info = readFileBytes(at("labelinfo_green.dat"));
   ASSERT_EQ(info.size(), 4 + 21 * 4);
-  EXPECT_EQ(int32At(info, 0), 4);
+  EXPECT_EQ(bigEndianInt32At(info, 0), 4);
   EXPECT_EQ(info.mid(25, 21), record(true, 1, 1, 1, 1, 2));  // second record at byte 25
   EXPECT_EQ(info.mid(46, 21), record(false, 0, 3, 2, 1, 0));
 
@@ -176,24 +170,24 @@ TEST_F(SaveLabelFiles, WritesEveryFileWithItsLines) {
 TEST_F(SaveLabelFiles, FileThatCannotBeWrittenIsNamedAndTheOthersStillWritten) {
   ASSERT_TRUE(QDir().mkpath(at("CClabels_green.dat")));
   bool ok = true;
-  const QStringList lines = splitLines(run(&ok));
+  const QStringList lines = splitOutputLines(run(&ok));
   EXPECT_FALSE(ok);
   EXPECT_EQ(lines.count("Error! Could not write " + dir + "/CClabels_green.dat"), 1);
   EXPECT_EQ(lines.filter("Error!").size(), 1);
-  EXPECT_EQ(readFile(at("CClabels_blue.dat")).size(), 240);
-  EXPECT_EQ(readFile(at("labelinfo_green.dat")).size(), 88);
+  EXPECT_EQ(readFileBytes(at("CClabels_blue.dat")).size(), 240);
+  EXPECT_EQ(readFileBytes(at("labelinfo_green.dat")).size(), 88);
 }
 
 TEST_F(SaveLabelFiles, VariantWithoutColourTableWritesBlackImagesUnderItsOwnNames) {
   bool ok = false;
-  const QStringList lines = splitLines(run(&ok, true));
+  const QStringList lines = splitOutputLines(run(&ok, true));
   EXPECT_TRUE(ok);
   EXPECT_TRUE(lines.contains("out = " + dir + "/CC4green100.png"));
   QImage slice1(at("CC4green101.png"));
   ASSERT_FALSE(slice1.isNull());
   EXPECT_EQ(slice1.pixel(1, 1), qRgb(0, 0, 0));
   EXPECT_FALSE(QFileInfo::exists(at("CCgreen100.png")));
-  EXPECT_EQ(readFile(at("labelinfo_green.dat")).size(), 88);
+  EXPECT_EQ(readFileBytes(at("labelinfo_green.dat")).size(), 88);
 }
 
 TEST_F(SaveLabelFiles, ManySlicesNumberedFrom100WithoutRepeats) {
@@ -201,7 +195,7 @@ TEST_F(SaveLabelFiles, ManySlicesNumberedFrom100WithoutRepeats) {
   stack->classMap.reset(5, 4, 150);
   stack->greenLabels.reset(5, 4, 150);
   stack->blueLabels.reset(5, 4, 150);
-  QStringList out = splitLines(run()).filter("out = ");
+  QStringList out = splitOutputLines(run()).filter("out = ");
   ASSERT_EQ(out.size(), 150);
   EXPECT_EQ(out.first(), "out = " + dir + "/CCgreen100.png");
   EXPECT_EQ(out.last(), "out = " + dir + "/CCgreen249.png");
@@ -212,7 +206,7 @@ TEST_F(SaveLabelFiles, ManySlicesNumberedFrom100WithoutRepeats) {
 TEST_F(SaveLabelFiles, NoStackOrNoDirectoryWritesNothing) {
   stack->greenLabels.clear();
   bool ok = true;
-  QStringList lines = splitLines(run(&ok));
+  QStringList lines = splitOutputLines(run(&ok));
   EXPECT_FALSE(ok);
   EXPECT_EQ(lines.size(), 2);
   EXPECT_EQ(QDir(dir).entryList(QDir::Files).size(), 0);
@@ -224,7 +218,7 @@ TEST_F(SaveLabelFiles, NoStackOrNoDirectoryWritesNothing) {
     quorvel::ScopedLogCapture capture(log);
     EXPECT_FALSE(noDir->writeLabelFiles(false));
   }
-  lines = splitLines(log.str());
+  lines = splitOutputLines(log.str());
   ASSERT_EQ(lines.size(), 2);
   EXPECT_EQ(lines.at(1), "No data-set directory given: nothing is written.");
   EXPECT_FALSE(QFileInfo::exists("/CCgreen100.png"));

@@ -1,6 +1,5 @@
 #include "labelled_stack_fixtures.h"
 
-#include <QFile>
 #include <sstream>
 
 #include "platform/log.h"
@@ -47,29 +46,6 @@ std::unique_ptr<SurfaceTesselation> makeLabelledStack(const QString& dir) {
   s->GREENTHRESHOLD = 55;
   s->BLUETHRESHOLD = 50;
   return s;
-}
-
-QByteArray readFile(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return QByteArray();
-  return f.readAll();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
-QStringList readLines(const QString& path) {
-  QStringList lines = QString::fromUtf8(readFile(path)).split('\n');
-  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-  return lines;
-}
-
-qint32 int32At(const QByteArray& b, int o) {
-  const auto* u = reinterpret_cast<const unsigned char*>(b.constData() + o);
-  return static_cast<qint32>((quint32(u[0]) << 24) | (quint32(u[1]) << 16) |
-                             (quint32(u[2]) << 8) | quint32(u[3]));
 }
 
 }  // namespace labelfix

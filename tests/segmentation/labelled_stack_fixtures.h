@@ -1,12 +1,11 @@
 // A hand-filled SurfaceTesselation as one pipeline run leaves it, small
-// enough to check its files byte by byte, and file helpers for the tests of
-// the label and result files.
+// enough to check its files byte by byte.
 #pragma once
 
-#include <QByteArray>
 #include <QString>
-#include <QStringList>
 #include <memory>
+
+#include "support/file_helpers.h"
 
 class SurfaceTesselation;
 
@@ -19,12 +18,5 @@ namespace labelfix {
 // - blue label 1: voxel (3,1,1) class 3; blue label 2 removed: voxel (1,2,1) -2.
 // Label colours: 1 (10, 20, 30), 2 (40, 50, 60), 3 (70, 80, 90).
 std::unique_ptr<SurfaceTesselation> makeLabelledStack(const QString& dir);
-
-QByteArray readFile(const QString& path);
-bool writeFile(const QString& path, const QByteArray& bytes);
-// Lines of a text file without their line ends.
-QStringList readLines(const QString& path);
-// Big-endian int32 at a byte offset.
-qint32 int32At(const QByteArray& bytes, int offset);
 
 }  // namespace labelfix

@@ -40,7 +40,7 @@ TEST(PngSeries, SameBytesAsAPlainSaveAndFailuresNamedInOrder) {
     QBuffer buffer(&plain);
     buffer.open(QIODevice::WriteOnly);
     ASSERT_TRUE(images[i].save(&buffer, "PNG"));
-    EXPECT_EQ(labelfix::readFile(tmp.filePath(QString("img%1.png").arg(i))), plain) << i;
+    EXPECT_EQ(readFileBytes(tmp.filePath(QString("img%1.png").arg(i))), plain) << i;
   }
 }
 

@@ -16,12 +16,6 @@ using namespace labelfix;
 
 namespace {
 
-QStringList splitLines(const std::string& s) {
-  QStringList l = QString::fromStdString(s).split('\n');
-  if (!l.isEmpty() && l.last().isEmpty()) l.removeLast();
-  return l;
-}
-
 // Every measure distinct, so a swapped column shows.
 quorvel::DatasetMeasures distinctMeasures() {
   quorvel::DatasetMeasures m;
@@ -98,13 +92,13 @@ TEST(AllResultsTable, AppendsAndWritesTheHeaderOnlyIntoANewFile) {
   const QString path = tmp.filePath("AllResults.txt");
   ASSERT_TRUE(quorvel::appendAllResults(path, "first\n", log));
   ASSERT_TRUE(quorvel::appendAllResults(path, "second\n", log));
-  EXPECT_EQ(readLines(path),
+  EXPECT_EQ(readTextLines(path),
             QStringList({quorvel::allResultsHeader().trimmed(), "first", "second"}));
 
   const QString empty = tmp.filePath("Empty.txt");
-  ASSERT_TRUE(writeFile(empty, QByteArray()));
+  ASSERT_TRUE(writeFileBytes(empty, QByteArray()));
   ASSERT_TRUE(quorvel::appendAllResults(empty, "only\n", log));
-  EXPECT_EQ(readLines(empty), QStringList({"only"}));
+  EXPECT_EQ(readTextLines(empty), QStringList({"only"}));
   EXPECT_EQ(log.str(), "");
 
   const QString blocked = tmp.filePath("Blocked.txt");
@@ -163,7 +157,7 @@ TEST_F(SaveResults, LinesAndFilesOfOneDataSet) {
   s->TotalVolumeOfInterfacingComponentsGREEN = 1;
   s->TotalSurfaceAreaGREENInterfacingComponents = 3;
   bool ok = false;
-  const QStringList lines = splitLines(save(*s, &ok));
+  const QStringList lines = splitOutputLines(save(*s, &ok));
   EXPECT_TRUE(ok);
   const QStringList expected = {
       "Saving data ... ",
@@ -184,7 +178,7 @@ TEST_F(SaveResults, LinesAndFilesOfOneDataSet) {
       "Ratio InterfaceArea/TotalSurfaceAreaGREENInterfacingComponents = 0.333333"};
   EXPECT_EQ(lines, expected);
 
-  const QStringList table = readLines(dir + "/Results.txt");
+  const QStringList table = readTextLines(dir + "/Results.txt");
   ASSERT_EQ(table.size(), 3);
   EXPECT_EQ(table.at(0), "Dataset " + dir + " thresholds green blue : 55 50");
   EXPECT_EQ(table.at(2), dir + " 1 1 0 0 1 3 0 inf inf 1 1 0.333333 1 3");
@@ -196,7 +190,7 @@ TEST_F(SaveResults, LinesAndFilesOfOneDataSet) {
   EXPECT_EQ(r.pixel(3, 1), qRgb(0, 0, 255));
   EXPECT_EQ(r.pixel(3, 2), qRgb(0, 0, 0));
   EXPECT_EQ(QImage(dir + "/result100.png").pixel(1, 1), qRgb(0, 0, 0));
-  EXPECT_EQ(readFile(dir + "/labelinfo_green.dat").size(), 88);
+  EXPECT_EQ(readFileBytes(dir + "/labelinfo_green.dat").size(), 88);
 }
 
 TEST_F(SaveResults, TwoDataSetsUnderOneParentShareOneHeader) {
@@ -205,17 +199,17 @@ TEST_F(SaveResults, TwoDataSetsUnderOneParentShareOneHeader) {
   b->NumberGreenComponents = 7;
   save(*a);
   save(*b);
-  const QStringList all = readLines(tmp.filePath("AllResults.txt"));
+  const QStringList all = readTextLines(tmp.filePath("AllResults.txt"));
   ASSERT_EQ(all.size(), 3);
   EXPECT_EQ(all.at(0), quorvel::allResultsHeader().trimmed());
   EXPECT_TRUE(all.at(1).startsWith(a->dataDirectory + " 0 "));
   EXPECT_TRUE(all.at(2).startsWith(b->dataDirectory + " 7 "));
-  EXPECT_EQ(readLines(a->dataDirectory + "/Results.txt").size(), 3);
-  EXPECT_EQ(readLines(b->dataDirectory + "/Results.txt").size(), 3);
+  EXPECT_EQ(readTextLines(a->dataDirectory + "/Results.txt").size(), 3);
+  EXPECT_EQ(readTextLines(b->dataDirectory + "/Results.txt").size(), 3);
   // A second run rewrites its own table and adds one line to the shared one.
   save(*a);
-  EXPECT_EQ(readLines(a->dataDirectory + "/Results.txt").size(), 3);
-  EXPECT_EQ(readLines(tmp.filePath("AllResults.txt")).size(), 4);
+  EXPECT_EQ(readTextLines(a->dataDirectory + "/Results.txt").size(), 3);
+  EXPECT_EQ(readTextLines(tmp.filePath("AllResults.txt")).size(), 4);
 }
 
 TEST_F(SaveResults, CollectionTableGoesToTheParentOrTheWorkingDirectory) {
@@ -228,10 +222,10 @@ TEST_F(SaveResults, CollectionTableGoesToTheParentOrTheWorkingDirectory) {
   save(*nested);
   save(*plain);
   QDir::setCurrent(previous);
-  EXPECT_EQ(readLines(tmp.filePath("a/AllResults.txt")).size(), 2);
-  EXPECT_TRUE(readLines(tmp.filePath("a/AllResults.txt")).at(1).startsWith("a/b "));
-  EXPECT_EQ(readLines(tmp.filePath("AllResults.txt")).size(), 2);
-  EXPECT_TRUE(readLines(tmp.filePath("AllResults.txt")).at(1).startsWith("c "));
+  EXPECT_EQ(readTextLines(tmp.filePath("a/AllResults.txt")).size(), 2);
+  EXPECT_TRUE(readTextLines(tmp.filePath("a/AllResults.txt")).at(1).startsWith("a/b "));
+  EXPECT_EQ(readTextLines(tmp.filePath("AllResults.txt")).size(), 2);
+  EXPECT_TRUE(readTextLines(tmp.filePath("AllResults.txt")).at(1).startsWith("c "));
   EXPECT_TRUE(QFileInfo::exists(tmp.filePath("c/Results.txt")));
 }
 
@@ -240,12 +234,12 @@ TEST_F(SaveResults, TableThatCannotBeWrittenIsNamedAndTheRestStillWritten) {
   const QString dir = s->dataDirectory;
   ASSERT_TRUE(QDir().mkpath(dir + "/Results.txt"));
   bool ok = true;
-  const QStringList lines = splitLines(save(*s, &ok));
+  const QStringList lines = splitOutputLines(save(*s, &ok));
   EXPECT_FALSE(ok);
   EXPECT_EQ(lines.filter("Error!"), QStringList({"Error! Could not write " + dir + "/Results.txt"}));
-  EXPECT_EQ(readLines(tmp.filePath("AllResults.txt")).size(), 2);
+  EXPECT_EQ(readTextLines(tmp.filePath("AllResults.txt")).size(), 2);
   EXPECT_TRUE(QFileInfo::exists(dir + "/result102.png"));
-  EXPECT_EQ(readFile(dir + "/CClabels_green.dat").size(), 240);
+  EXPECT_EQ(readFileBytes(dir + "/CClabels_green.dat").size(), 240);
   EXPECT_EQ(lines.last().left(6), "Ratio ");
 }
 
@@ -254,7 +248,7 @@ TEST_F(SaveResults, EmptyDataDirectoryIsRefused) {
   ASSERT_TRUE(QDir::setCurrent(tmp.path()));
   auto s = makeLabelledStack(QString());
   bool ok = true;
-  const QStringList lines = splitLines(save(*s, &ok));
+  const QStringList lines = splitOutputLines(save(*s, &ok));
   QDir::setCurrent(previous);
   EXPECT_FALSE(ok);
   EXPECT_EQ(lines, QStringList({"Saving data ... ",
