@@ -1,0 +1,351 @@
+// Component labels of one class: the propagation sweeps run per true
+// component over runs of member voxels; the equivalence rounds run over the
+// whole region in the scheme's visiting order.
+#include "segmentation/component_labeling.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <numeric>
+
+#include "platform/log.h"
+#include "platform/random15.h"
+
+namespace quorvel {
+namespace {
+
+// A run of member voxels in one row: x0 .. x1 of row y in slice z.
+struct Run {
+  int z, y, x0, x1;
+  size_t base;  // index of (0, y, z)
+};
+
+// Smallest non-zero of three labels (labels are never negative here), 0 when all are 0.
+inline int minLabel(int a, int b, int c) {
+  const unsigned m = std::min(std::min(unsigned(a) - 1u, unsigned(b) - 1u), unsigned(c) - 1u);
+  return m == UINT_MAX ? 0 : int(m + 1u);
+}
+
+struct Geometry {
+  int nx, ny, nz, f;
+  size_t plane;
+  bool sparseStack;  // at least five slices: the sparse slice rule applies
+  bool sparseSlice(int z) const {
+    const int r = (z + 1) % f;
+    return r == 0 || r == f - 1;
+  }
+  // Whether the forward sweep of iteration i visits slice z.
+  bool forwardSweeps(int z, int i) const {
+    return !sparseStack || i <= 2 || i % 2 == 0 || sparseSlice(z);
+  }
+  bool fullForward(int i) const { return !sparseStack || i <= 2 || i % 2 == 0; }
+};
+
+// Backward sweep over runs: each voxel takes the smallest label of its
+// backward neighbours; without one it keeps its label (or gets a new one when
+// it has none and create is set). Returns whether a label changed.
+bool backwardSweep(const Geometry& g, const Run* runs, size_t count, int* L, bool create,
+                   int& labelCount) {
+  bool changed = false;
+  for (size_t k = 0; k < count; ++k) {
+    const Run& r = runs[k];
+    const bool hasQ = r.y > 0, hasR = r.z > 0;
+    for (int x = r.x0; x <= r.x1; ++x) {
+      const size_t i = r.base + x;
+      const int m = minLabel(x > 0 ? L[i - 1] : 0, hasQ ? L[i - g.nx] : 0, hasR ? L[i - g.plane] : 0);
+      if (m != 0) {
+        if (L[i] != m) {
+          L[i] = m;
+          changed = true;
+        }
+      } else if (create && L[i] == 0) {
+        L[i] = labelCount++;
+        changed = true;
+      }
+    }
+  }
+  return changed;
+}
+
+// Forward sweep of iteration i over runs (forward neighbours always lie in the
+// volume: members stop one short of the last column, row and slice).
+bool forwardSweep(const Geometry& g, const Run* runs, size_t count, int* L, int i) {
+  bool changed = false;
+  for (size_t k = 0; k < count; ++k) {
+    const Run& r = runs[k];
+    if (!g.forwardSweeps(r.z, i)) continue;
+    for (int x = r.x0; x <= r.x1; ++x) {
+      const size_t j = r.base + x;
+      const int m = minLabel(L[j + 1], L[j + g.nx], L[j + g.plane]);
+      if (m != 0 && L[j] != m) {
+        L[j] = m;
+        changed = true;
+      }
+    }
+  }
+  return changed;
+}
+
+struct UnionFind {
+  std::vector<int> parent;
+  explicit UnionFind(size_t n) : parent(n) { std::iota(parent.begin(), parent.end(), 0); }
+  int find(int a) {
+    while (parent[a] != a) a = parent[a] = parent[parent[a]];
+    return a;
+  }
+  void unite(int a, int b) {
+    a = find(a);
+    b = find(b);
+    if (a != b) parent[std::max(a, b)] = std::min(a, b);
+  }
+};
+
+// The member voxels as runs in visiting order, grouped by true component
+// (each group keeps the visiting order).
+std::vector<Run> componentRuns(const std::function<bool(int, int, int)>& member, const Geometry& g,
+                               std::vector<size_t>& groupStart) {
+  std::vector<Run> runs;
+  // First run of each row, to find the runs of the row above and the slice below.
+  std::vector<size_t> rowFirst(size_t(g.ny) * g.nz + 1, 0);
+  for (int z = 0; z <= g.nz - 2; ++z)
+    for (int y = 0; y <= g.ny - 2; ++y) {
+      rowFirst[size_t(z) * g.ny + y] = runs.size();
+      int x = 0;
+      while (x <= g.nx - 2) {
+        if (!member(x, y, z)) {
+          ++x;
+          continue;
+        }
+        const int x0 = x;
+        while (x <= g.nx - 2 && member(x, y, z)) ++x;
+        runs.push_back({z, y, x0, x - 1, size_t(z) * g.plane + size_t(y) * g.nx});
+      }
+      rowFirst[size_t(z) * g.ny + y + 1] = runs.size();
+    }
+  UnionFind uf(runs.size());
+  auto connect = [&](size_t k, size_t a, size_t b) {
+    // Runs a .. b - 1 of an adjacent row: unite those overlapping run k.
+    for (size_t j = a; j < b; ++j)
+      if (runs[j].x1 >= runs[k].x0 && runs[j].x0 <= runs[k].x1) uf.unite(int(k), int(j));
+  };
+  for (size_t k = 0; k < runs.size(); ++k) {
+    const Run& r = runs[k];
+    if (r.y > 0) {
+      const size_t row = size_t(r.z) * g.ny + r.y - 1;
+      connect(k, rowFirst[row], rowFirst[row + 1]);
+    }
+    if (r.z > 0) {
+      const size_t row = size_t(r.z - 1) * g.ny + r.y;
+      connect(k, rowFirst[row], rowFirst[row + 1]);
+    }
+  }
+  // Stable grouping by component root.
+  std::vector<int> root(runs.size());
+  for (size_t k = 0; k < runs.size(); ++k) root[k] = uf.find(int(k));
+  std::vector<size_t> order(runs.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return root[a] < root[b]; });
+  std::vector<Run> grouped;
+  grouped.reserve(runs.size());
+  groupStart.clear();
+  for (size_t k = 0; k < order.size(); ++k) {
+    if (k == 0 || root[order[k]] != root[order[k - 1]]) groupStart.push_back(grouped.size());
+    grouped.push_back(runs[order[k]]);
+  }
+  groupStart.push_back(grouped.size());
+  return grouped;
+}
+
+}  // namespace
+
+int labelComponents(const std::function<bool(int, int, int)>& member, int xrange, int yrange,
+                    int nslices, int zReplicationFactor, Volume<int>& labels, std::ostream& log) {
+  log << "Computing connected components" << endl;
+  labels.clear();
+  labels.reset(xrange, yrange, nslices, 0);
+  int labelCount = 1;
+  Geometry g{labels.nx(), labels.ny(), labels.nz(), std::max(1, zReplicationFactor),
+             size_t(labels.nx()) * labels.ny(), nslices >= 5};
+  std::vector<size_t> groupStart;
+  std::vector<Run> runs;
+  if (!labels.empty()) runs = componentRuns(member, g, groupStart);
+  int* L = labels.data();
+
+  // Iteration 1's backward sweep creates the labels in visiting order over the
+  // whole region; after it every member voxel carries a label, and each
+  // component evolves on its own.
+  if (!runs.empty()) {
+    std::vector<Run> visiting(runs);
+    std::sort(visiting.begin(), visiting.end(),
+              [](const Run& a, const Run& b) { return a.base + a.x0 < b.base + b.x0; });
+    backwardSweep(g, visiting.data(), visiting.size(), L, true, labelCount);
+  }
+  for (size_t c = 0; c + 1 < groupStart.size(); ++c) {
+    const Run* cr = runs.data() + groupStart[c];
+    const size_t n = groupStart[c + 1] - groupStart[c];
+    int unused = 0;
+    forwardSweep(g, cr, n, L, 1);
+    for (int i = 2; i <= 50; ++i) {
+      const bool a = backwardSweep(g, cr, n, L, false, unused);
+      const bool b = forwardSweep(g, cr, n, L, i);
+      // A state that neither sweep changes stays as it is for good.
+      if (!a && !b && g.fullForward(i)) break;
+    }
+  }
+
+  // Equivalence rounds over the whole region in visiting order.
+  std::vector<Run> visiting(runs);
+  std::sort(visiting.begin(), visiting.end(),
+            [](const Run& a, const Run& b) { return a.base + a.x0 < b.base + b.x0; });
+  std::vector<std::pair<int, int>> pairs;
+  for (int round = 1; round <= 3; ++round) {
+    log << " within cc iteration = " << round << endl;
+    pairs.clear();
+    for (const Run& r : visiting) {
+      if (round == 1 && g.sparseStack && !g.sparseSlice(r.z)) continue;
+      for (int x = r.x0; x <= r.x1; ++x) {
+        const size_t i = r.base + x;
+        const int p = x > 0 ? L[i - 1] : 0, q = r.y > 0 ? L[i - g.nx] : 0,
+                  s = r.z > 0 ? L[i - g.plane] : 0;
+        const int m = minLabel(p, q, s);
+        if (m == 0) continue;
+        L[i] = m;
+        const int other = (p != 0 && p != m) ? p : (q != 0 && q != m) ? q : (s != 0 && s != m) ? s : 0;
+        if (other != 0) pairs.emplace_back(m, other);
+      }
+    }
+    log << "equicounter is " << pairs.size() << endl;
+    log << "label is " << labelCount << endl;
+    log << "Begin reduction of equivalencies" << endl;
+    std::vector<int> map;
+    const int classes = reduceEquivalences(pairs, labelCount, map);
+    log << "Finished reducing labels...total " << 1 + classes << endl;
+    log << "f_0" << endl;
+    if (!pairs.empty())
+      for (const Run& r : visiting)
+        for (int x = r.x0; x <= r.x1; ++x) {
+          int& v = L[r.base + x];
+          if (v > 0) v = map[v];
+        }
+    log << "f_1" << endl;
+    log << "f_2" << endl;
+  }
+  log << "f_3" << endl;
+  return labelCount;
+}
+
+int reduceEquivalences(const std::vector<std::pair<int, int>>& pairs, int labelCount,
+                       std::vector<int>& map) {
+  map.resize(static_cast<size_t>(std::max(0, labelCount)));
+  std::iota(map.begin(), map.end(), 0);
+  UnionFind uf(map.size());
+  auto valid = [&](const std::pair<int, int>& pr) {
+    return pr.first >= 0 && pr.second >= 0 && pr.first < labelCount && pr.second < labelCount;
+  };
+  for (const auto& pr : pairs)
+    if (valid(pr)) uf.unite(pr.first, pr.second);
+  std::vector<int> rep(map.size(), -1);
+  int classes = 0;
+  for (const auto& pr : pairs) {
+    if (!valid(pr)) continue;
+    int& r = rep[uf.find(pr.first)];
+    if (r < 0) {
+      r = pr.first;
+      ++classes;
+    }
+  }
+  for (const auto& pr : pairs) {
+    if (!valid(pr)) continue;
+    map[pr.first] = rep[uf.find(pr.first)];
+    map[pr.second] = rep[uf.find(pr.second)];
+  }
+  return classes;
+}
+
+int labelClassComponents(const Volume<short>& classes, short key, int xrange, int yrange,
+                         int nslices, int zReplicationFactor, Volume<int>& labels,
+                         std::ostream& log) {
+  return labelComponents(
+      [&](int x, int y, int z) { return classes.contains(x, y, z) && classes.at(x, y, z) == key; },
+      xrange, yrange, nslices, zReplicationFactor, labels, log);
+}
+
+std::vector<std::array<int, 3>> drawLabelColours(int labelCount) {
+  std::vector<std::array<int, 3>> colours(size_t(std::max(0, labelCount)));
+  for (auto& c : colours)
+    for (int& v : c) v = static_cast<int>(random15() / 32767.0 * 255.0);
+  return colours;
+}
+
+int removeSmallComponents(Volume<int>& labels, Volume<short>& classes, int count, int minimum,
+                          std::vector<int>& sizes, std::vector<std::array<int, 3>>* centroids) {
+  const size_t n = size_t(std::max(0, count));
+  sizes.assign(n, 0);
+  std::vector<std::array<int64_t, 3>> sums(centroids ? n : 0, {0, 0, 0});
+  for (int z = 0; z < labels.nz(); ++z)
+    for (int y = 0; y < labels.ny(); ++y) {
+      const int* row = labels.slice(z) + size_t(y) * labels.nx();
+      for (int x = 0; x < labels.nx(); ++x) {
+        const int l = row[x];
+        if (l < 0 || size_t(l) >= n) continue;
+        ++sizes[l];
+        if (centroids) {
+          sums[l][0] += x;
+          sums[l][1] += y;
+          sums[l][2] += z;
+        }
+      }
+    }
+  if (centroids) {
+    centroids->assign(n, {0, 0, 0});
+    for (size_t l = 0; l < n; ++l)
+      for (int k = 0; k < 3; ++k)
+        (*centroids)[l][k] = l == 0 ? int32_t(uint32_t(uint64_t(sums[0][k])))
+                             : sizes[l] > 0 ? int(sums[l][k] / sizes[l])
+                                            : 0;
+  }
+  for (size_t i = 0; i < labels.size(); ++i) {
+    int& l = labels.data()[i];
+    if (l < 1 || size_t(l) >= n || sizes[l] >= minimum) continue;
+    sizes[l] = 0;
+    l = -2;
+  }
+  const bool sameShape =
+      classes.nx() == labels.nx() && classes.ny() == labels.ny() && classes.nz() == labels.nz();
+  for (int z = 0; z < labels.nz(); ++z)
+    for (int y = 0; y < labels.ny(); ++y)
+      for (int x = 0; x < labels.nx(); ++x)
+        if (labels.at(x, y, z) == -2 && (sameShape || classes.contains(x, y, z)))
+          classes.at(x, y, z) = 0;
+  return countNonEmpty(sizes, count);
+}
+
+int countNonEmpty(const std::vector<int>& sizes, int count) {
+  int n = 0;
+  const int end = std::min<int>(count, int(sizes.size()));
+  for (int l = 1; l < end; ++l) n += sizes[l] > 0;
+  return n;
+}
+
+void keepLargestComponent(Volume<int>& labels, Volume<short>& classes) {
+  int maxLabel = 0;
+  for (size_t i = 0; i < labels.size(); ++i) maxLabel = std::max(maxLabel, labels.data()[i]);
+  if (maxLabel < 1) return;
+  std::vector<int64_t> sizes(size_t(maxLabel) + 1, 0);
+  for (size_t i = 0; i < labels.size(); ++i)
+    if (labels.data()[i] >= 1) ++sizes[labels.data()[i]];
+  int largest = 1;
+  for (int l = 2; l <= maxLabel; ++l)
+    if (sizes[l] > sizes[largest]) largest = l;
+  for (int z = 0; z < labels.nz(); ++z)
+    for (int y = 0; y < labels.ny(); ++y)
+      for (int x = 0; x < labels.nx(); ++x) {
+        int& l = labels.at(x, y, z);
+        if (l >= 1 && l != largest) {
+          l = -2;
+          if (classes.contains(x, y, z)) classes.at(x, y, z) = 0;
+        }
+      }
+}
+
+}  // namespace quorvel
