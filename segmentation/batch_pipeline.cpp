@@ -101,4 +101,34 @@ void SurfaceTesselation::releaseBatchVolumes() {
   zmin = 0;
 }
 
-bool SurfaceTesselation::analyzeDatasetBatch() { return true; }
+bool SurfaceTesselation::analyzeDatasetBatch() {
+  std::ostream& log = logStream();
+  log << std::string(82, '#') << endl;
+  if (refuseWithoutDataDirectory()) return false;
+
+  // A stack that cannot be loaded must leave no trace: no results table, and
+  // above all no line in the collection table shared with other data sets.
+  QByteArray keep;
+  if (!loadImageStack(dataDirectory, sliceCount, fileStem)) {
+    log << "Stack could not be loaded from " << local8(dataDirectory, keep)
+        << ": nothing analysed, no results written." << endl;
+    return false;
+  }
+  applyThreshold(dataDirectory);
+  // Nothing after the thresholds reads the intensities; freeing them here
+  // keeps them out of the labelling's memory peak.
+  voxelData.clear();
+  labelAndFilterComponents();
+  measureSurfacesAndInterfaces();
+  const bool written = writeResultFiles();
+
+  releaseBatchVolumes();
+  log << "Dealloc before label" << endl;
+  std::vector<std::array<int, 3>>().swap(labelColours);
+  std::vector<unsigned char>().swap(greenInterfacing);
+  std::vector<unsigned char>().swap(blueInterfacing);
+  std::vector<int>().swap(greenInterfaceArea);
+  std::vector<int>().swap(blueInterfaceArea);
+  log << "Dealloc successful." << endl;
+  return written;
+}
