@@ -23,7 +23,8 @@ data="$work/bench/stack"
 rm -rf "$work/bench"
 
 echo "Generating the 1024 x 1024 x 100 stack in $data ..."
-"$build/tools/quorvel-stackgen" "$data" slice 1024 1024 100 400 7
+# About one cell per 175 pixels of a slice area: a dense tissue.
+"$build/tools/quorvel-stackgen" "$data" slice 1024 1024 100 5991 2024
 
 echo "Running the batch ..."
 export QT_QPA_PLATFORM=offscreen
@@ -37,24 +38,32 @@ status=${PIPESTATUS[0]}
 awk '
   function mark(name) { if (!(name in at)) { at[name] = $1; order[++n] = name } }
   NR == 1 { first = $1 }
-  { last = $1 }
   /^[0-9.]+ #+$/ { mark("load") }
   / Applying Threshold/ { mark("threshold") }
-  / REMOVING small blue channel/ { mark("label (blue)") }
-  / REMOVING small green channel/ { mark("label (green)") }
-  / GreenChannelSurface = / { mark("measure") }
+  / Computing connected components/ { ++cc; mark(cc == 1 ? "label blue" : "label green") }
+  / REMOVING small blue channel/ { mark("filter blue") }
+  / REMOVING small green channel/ { mark("filter green") }
+  / Number of components \(green channel\)/ { mark("measure") }
   / Saving data \.\.\. $/ { mark("result images") }
   / Saving data to file / { mark("tables") }
   / Saving green channel connected component data/ { mark("label images") }
   / out = .*CCgreen.*\.png$/ { lastimage = $1 }
-  / Saving info file at / { mark("label info") }
-  / Dealloc before label/ { mark("release") }
+  / Saving info file at / { volumes = lastimage; mark("label info") }
+  / NumberOfInterfacingComponentsGREEN=/ { if ("label info" in at) mark("release volumes") }
+  / Dealloc before label/ { mark("release arrays") }
   / All done\. Exit application\./ { mark("end") }
   END {
     printf "Split by step (seconds, from the output lines):\n"
-    for (i = 1; i < n; ++i)
-      printf "  %-16s %8.2f\n", order[i], at[order[i + 1]] - at[order[i]]
-    printf "  %-16s %8.2f\n", "start-up", at[order[1]] - first
+    printf "  %-14s %7.2f\n", "start-up", at[order[1]] - first
+    for (i = 1; i < n; ++i) {
+      d = at[order[i + 1]] - at[order[i]]
+      if (order[i] == "label images") {
+        printf "  %-14s %7.2f\n", "label images", volumes - at[order[i]]
+        printf "  %-14s %7.2f\n", "label volumes", at[order[i + 1]] - volumes
+      } else {
+        printf "  %-14s %7.2f\n", order[i], d
+      }
+    }
   }' "$work/stamped.txt"
 
 wall=$(sed -n 's/.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' "$work/time.txt")
