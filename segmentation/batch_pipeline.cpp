@@ -114,6 +114,14 @@ bool SurfaceTesselation::analyzeDatasetBatch() {
         << ": nothing analysed, no results written." << endl;
     return false;
   }
+  if (xrange < 1 || yrange < 1 || nslices < 1) {
+    // Zero slices or a slice image of two pixels or fewer: no measure means
+    // anything, and the shared table must not get a line of zeros for it.
+    log << "The stack holds no voxels (xrange=" << xrange << " yrange=" << yrange
+        << " nslices=" << nslices << "): nothing analysed, no results written." << endl;
+    releaseBatchVolumes();
+    return false;
+  }
   applyThreshold(dataDirectory);
   // Nothing after the thresholds reads the intensities; freeing them here
   // keeps them out of the labelling's memory peak.

@@ -67,6 +67,26 @@ TEST(BatchPipeline, MissingFirstSliceStopsBeforeAnythingIsWritten) {
   EXPECT_EQ(readFileBytes(tmp.filePath("AllResults.txt")), "kept\n");
 }
 
+TEST(BatchPipeline, StackWithoutVoxelsIsNotAnalysed) {
+  QTemporaryDir tmp;
+  const QString dir = tmp.filePath("set1");
+  quorvel::stackgen::StackSpec spec;
+  spec.width = 16;
+  spec.height = 16;
+  spec.slices = 1;
+  ASSERT_TRUE(quorvel::stackgen::writeStack(dir, "s", spec));
+  auto s = makeStack(dir, 0);
+  BatchResult r;
+  runBatch(*s, r);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.lines.last(),
+            "The stack holds no voxels (xrange=14 yrange=14 nslices=0): nothing analysed, no "
+            "results written.");
+  EXPECT_FALSE(QFileInfo::exists(tmp.filePath("AllResults.txt")));
+  EXPECT_FALSE(QFileInfo::exists(dir + "/Results.txt"));
+  EXPECT_EQ(s->xrange, 0);
+}
+
 TEST(BatchPipeline, CompleteRunLeavesNoStackButKeepsTheMeasures) {
   QTemporaryDir tmp;
   const QString dir = tmp.filePath("set1");

@@ -219,9 +219,14 @@ TEST_F(SaveResults, CollectionTableGoesToTheParentOrTheWorkingDirectory) {
   ASSERT_TRUE(QDir().mkpath("c"));
   auto nested = makeLabelledStack("a/b");
   auto plain = makeLabelledStack("c");
+  auto slashed = makeLabelledStack("c/");
   save(*nested);
   save(*plain);
+  const QStringList slashedLines = splitOutputLines(save(*slashed));
   QDir::setCurrent(previous);
+  // A directory ending in "/" is its own parent.
+  EXPECT_TRUE(slashedLines.contains("out = c//result100.png"));
+  EXPECT_EQ(readTextLines(tmp.filePath("c/AllResults.txt")).size(), 2);
   EXPECT_EQ(readTextLines(tmp.filePath("a/AllResults.txt")).size(), 2);
   EXPECT_TRUE(readTextLines(tmp.filePath("a/AllResults.txt")).at(1).startsWith("a/b "));
   EXPECT_EQ(readTextLines(tmp.filePath("AllResults.txt")).size(), 2);
