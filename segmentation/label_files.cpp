@@ -4,6 +4,9 @@
 #include <QDataStream>
 #include <QFile>
 #include <QtEndian>
+#include <future>
+#include <sstream>
+#include <utility>
 
 #include "platform/log.h"
 #include "segmentation/png_series.h"
@@ -142,6 +145,18 @@ bool SurfaceTesselation::writeLabelFiles(bool variant4D) {
   const std::vector<std::array<int, 3>>& colours = variant4D ? labelColours4D : labelColours;
   bool ok = true;
 
+  // The label volumes go to disk while the images encode. Their lines are
+  // held back until the images are done, so the output keeps its order.
+  auto writeVolume = [](const QString& path, const quorvel::Volume<int>* labels) {
+    return std::async(std::launch::async, [path, labels] {
+      std::ostringstream lines;
+      const bool written = quorvel::writeLabelVolume(path, *labels, lines);
+      return std::make_pair(written, lines.str());
+    });
+  };
+  auto green = writeVolume(base + "CClabels_green.dat", &greenLabels);
+  auto blue = writeVolume(base + "CClabels_blue.dat", &blueLabels);
+
   quorvel::PngSeriesWriter images(log);
   for (int z = 0; z < nslices; ++z) {
     QImage image;  // a new one per slice: the last may still be encoding
@@ -154,8 +169,11 @@ bool SurfaceTesselation::writeLabelFiles(bool variant4D) {
 
   // The volume pipeline has no red labels: the red file is left empty.
   ok = quorvel::writeEmptyFile(base + "CClabels_red.dat", log) && ok;
-  ok = quorvel::writeLabelVolume(base + "CClabels_green.dat", greenLabels, log) && ok;
-  ok = quorvel::writeLabelVolume(base + "CClabels_blue.dat", blueLabels, log) && ok;
+  for (auto* volume : {&green, &blue}) {
+    const auto [written, lines] = volume->get();
+    log << lines << std::flush;
+    ok = written && ok;
+  }
 
   const QString infoPath = dataDirectory + "/labelinfo_green.dat";
   log << "Saving info file at " << infoPath.toLocal8Bit().constData() << endl;

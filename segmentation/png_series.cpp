@@ -10,7 +10,7 @@ namespace quorvel {
 PngSeriesWriter::PngSeriesWriter(std::ostream& log, int maxInFlight) : log_(log) {
   if (maxInFlight <= 0) {
     const unsigned cores = std::thread::hardware_concurrency();
-    maxInFlight = static_cast<int>(std::clamp(cores, 1u, 4u));
+    maxInFlight = static_cast<int>(std::clamp(cores, 1u, 8u));
   }
   maxInFlight_ = static_cast<size_t>(maxInFlight);
 }
