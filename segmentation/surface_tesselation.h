@@ -142,6 +142,14 @@ class SurfaceTesselation : public QWidget {
   // Deletes the time-course objects of an earlier run.
   void releaseTimeCourseObjects();
 
+  // --- pending: called by the main window's commands, bodies still to come
+  // (surface_tesselation_pending.cpp) ---
+  void segmentAnalyze();
+  void saveDataManual();
+  void loadImageStub();
+  void removeOverlap();
+  void loadSingleImageStub();
+
   // ===================== fields =====================
 
   // Construction values, set once by the constructor.

@@ -1,5 +1,6 @@
 #include "shell/control_widget.h"
 
+#include <QAction>
 #include <QGLFormat>
 #include <cstdlib>
 
@@ -7,7 +8,12 @@
 #include "platform/log.h"
 #include "platform/prompts.h"
 #include "segmentation/surface_tesselation.h"
+#include "view/datagraph.h"
 #include "view/gl_graphics.h"
+
+// The tool-bar icons are compiled into the shell library; a static library
+// must register them explicitly. Outside any namespace, as Qt requires.
+static void registerShellResources() { Q_INIT_RESOURCE(quorvel); }
 
 using quorvel::endl;
 using quorvel::logStream;
@@ -19,6 +25,8 @@ ControlWidget::ControlWidget(QApplication* application_, QString dataDirectory, 
                              double greenThresholdParameter, double blueThresholdParameter,
                              int minComponentSize)
     : QMainWindow(nullptr), application(application_) {
+  registerShellResources();
+  targets_ = quorvel::liveCommandTargets(*this);
   logStream() << "STARTING MAIN WINDOW ..." << endl;
   resize(500, 500);
 
@@ -60,10 +68,38 @@ ControlWidget::ControlWidget(QApplication* application_, QString dataDirectory, 
   surfaceTesselation->trackCells(0, 0);
 }
 
-ControlWidget::~ControlWidget() = default;
+ControlWidget::~ControlWidget() {
+  // The views hold the grid and the image-analysis widget without owning them.
+  for (const QPointer<datagraph>& window : dataGraphs_) delete window.data();
+  delete glGraphics;
+  glGraphics = nullptr;
+  delete grid;
+  grid = nullptr;
+}
 
-void ControlWidget::enableGridAction(quorvel::GridAction) {}
+void ControlWidget::enableGridAction(quorvel::GridAction action) {
+  QAction* target = nullptr;
+  switch (action) {
+    case quorvel::GridAction::SaveGrid:
+      target = savegridAct;
+      break;
+    case quorvel::GridAction::ComputeTetraGrid:
+      target = computetetragridAct;
+      break;
+    case quorvel::GridAction::GenerateVolumeGrid:
+      target = surfanygeom_volumeAct;
+      break;
+    case quorvel::GridAction::GenerateDualVoronoiGrid:
+      target = surfanygeomAct;
+      break;
+  }
+  if (target) target->setEnabled(true);
+}
 
 void ControlWidget::setGridPresent(bool present) { gridPresent = present; }
 
 void ControlWidget::setTetragridPresent(bool present) { tetragridPresent = present; }
+
+void ControlWidget::setCommandTargets(std::unique_ptr<quorvel::CommandTargets> targets) {
+  targets_ = targets ? std::move(targets) : quorvel::liveCommandTargets(*this);
+}

@@ -1,0 +1,18 @@
+// Operations the main window already calls whose bodies are still to come;
+// each moves to its own file when it is built.
+#include "platform/log.h"
+#include "segmentation/surface_tesselation.h"
+
+void SurfaceTesselation::segmentAnalyze() {}
+
+void SurfaceTesselation::saveDataManual() {}
+
+// "Load Microscopy Data": intentionally does nothing.
+void SurfaceTesselation::loadImageStub() {}
+
+void SurfaceTesselation::removeOverlap() {}
+
+// "Load single image" reaches only this placeholder of the surface builders.
+void SurfaceTesselation::loadSingleImageStub() {
+  quorvel::logStream() << "Currently unused method." << quorvel::endl;
+}
