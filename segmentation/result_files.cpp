@@ -44,8 +44,9 @@ class TableLine {
 
 QString resultsTableText(const QString& dataDirectory, int greenThreshold, int blueThreshold,
                          const DatasetMeasures& m) {
-  QString text = "Dataset " + dataDirectory + " thresholds green blue : " +
-                 QString::number(greenThreshold) + " " + QString::number(blueThreshold) + "\n";
+  QString text = "Dataset " + dataDirectory +
+                 " thresholds green blue : " + QString::number(greenThreshold) + " " +
+                 QString::number(blueThreshold) + "\n";
   text +=
       "Dataset NumberGreenComponents NumberBlueComponents BlueChannelSurface GreenChannelSurface "
       "TotalInterfaceArea TotalSurfaceAreaGREENInterfacingComponents "

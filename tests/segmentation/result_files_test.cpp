@@ -38,11 +38,18 @@ TEST(RatioFormat, SixSignificantDigitsShorterNotation) {
     int a, b;
     const char* text;
   } cases[] = {
-      {1, 3, "0.333333"},  {2, 1, "2"},          {5, 2, "2.5"},
-      {1, 3000000, "3.33333e-07"}, {1234567, 1, "1.23457e+06"}, {123456, 1, "123456"},
-      {0, 7, "0"},         {1, 0, "inf"},        {0, 0, "nan"},
+      {1, 3, "0.333333"},
+      {2, 1, "2"},
+      {5, 2, "2.5"},
+      {1, 3000000, "3.33333e-07"},
+      {1234567, 1, "1.23457e+06"},
+      {123456, 1, "123456"},
+      {0, 7, "0"},
+      {1, 0, "inf"},
+      {0, 0, "nan"},
   };
-  for (const auto& c : cases) EXPECT_EQ(quorvel::formatRatio(c.a, c.b), c.text) << c.a << "/" << c.b;
+  for (const auto& c : cases)
+    EXPECT_EQ(quorvel::formatRatio(c.a, c.b), c.text) << c.a << "/" << c.b;
 }
 
 TEST(ResultsTable, ThreeLinesFifteenColumnsInOrder) {
@@ -241,7 +248,8 @@ TEST_F(SaveResults, TableThatCannotBeWrittenIsNamedAndTheRestStillWritten) {
   bool ok = true;
   const QStringList lines = splitOutputLines(save(*s, &ok));
   EXPECT_FALSE(ok);
-  EXPECT_EQ(lines.filter("Error!"), QStringList({"Error! Could not write " + dir + "/Results.txt"}));
+  EXPECT_EQ(lines.filter("Error!"),
+            QStringList({"Error! Could not write " + dir + "/Results.txt"}));
   EXPECT_EQ(readTextLines(tmp.filePath("AllResults.txt")).size(), 2);
   EXPECT_TRUE(QFileInfo::exists(dir + "/result102.png"));
   EXPECT_EQ(readFileBytes(dir + "/CClabels_green.dat").size(), 240);
@@ -256,8 +264,8 @@ TEST_F(SaveResults, EmptyDataDirectoryIsRefused) {
   const QStringList lines = splitOutputLines(save(*s, &ok));
   QDir::setCurrent(previous);
   EXPECT_FALSE(ok);
-  EXPECT_EQ(lines, QStringList({"Saving data ... ",
-                                "No data-set directory given: nothing is written."}));
+  EXPECT_EQ(lines,
+            QStringList({"Saving data ... ", "No data-set directory given: nothing is written."}));
   EXPECT_FALSE(QFileInfo::exists("/result100.png"));
   EXPECT_FALSE(QFileInfo::exists("/Results.txt"));
   EXPECT_FALSE(QFileInfo::exists(tmp.filePath("AllResults.txt")));
