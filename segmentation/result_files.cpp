@@ -114,17 +114,18 @@ bool writeTextFile(const QString& path, const QString& text, std::ostream& log) 
 bool appendAllResults(const QString& path, const QString& line, std::ostream& log) {
   QFile file(path);
   QByteArray bytes;
-  // Creating with NewOnly makes exactly one run the file's creator, so two runs
-  // starting together cannot both write the header.
-  if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+  // Unbuffered: the bytes go out in one write call, appended as a whole, so
+  // lines of runs sharing the file do not interleave. Creating with NewOnly
+  // makes exactly one run the file's creator, so only one writes the header.
+  const QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Unbuffered;
+  if (file.open(mode | QIODevice::NewOnly)) {
     bytes = (allResultsHeader() + line).toLocal8Bit();
-  } else if (file.exists() && file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+  } else if (file.exists() && file.open(mode | QIODevice::Append)) {
     bytes = line.toLocal8Bit();
   } else {
     reportUnwritable(path, log);
     return false;
   }
-  // One write per run, so lines of runs sharing the file do not interleave.
   const bool all = file.write(bytes) == bytes.size();
   const bool flushed = file.flush();
   file.close();
