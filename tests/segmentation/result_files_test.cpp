@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <sstream>
+#include <thread>
 
 #include "labelled_stack_fixtures.h"
 #include "platform/log.h"
@@ -112,6 +113,22 @@ TEST(AllResultsTable, AppendsAndWritesTheHeaderOnlyIntoANewFile) {
   ASSERT_TRUE(QDir().mkpath(blocked));
   EXPECT_FALSE(quorvel::appendAllResults(blocked, "x\n", log));
   EXPECT_EQ(log.str(), "Error! Could not write " + blocked.toStdString() + "\n");
+}
+
+TEST(AllResultsTable, RunsStartingTogetherWriteOneHeaderAndWholeLines) {
+  QTemporaryDir tmp;
+  const QString path = tmp.filePath("AllResults.txt");
+  const QString line = "data/set " + QString(300, 'x') + "\n";
+  std::vector<std::thread> runs;
+  std::ostringstream logs[8];
+  for (int i = 0; i < 8; ++i)
+    runs.emplace_back([&, i] { quorvel::appendAllResults(path, line, logs[i]); });
+  for (std::thread& t : runs) t.join();
+  const QStringList all = readTextLines(path);
+  ASSERT_EQ(all.size(), 9);
+  EXPECT_EQ(all.at(0), quorvel::allResultsHeader().trimmed());
+  for (int i = 1; i < 9; ++i) EXPECT_EQ(all.at(i) + "\n", line);
+  EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files), QStringList({"AllResults.txt"}));
 }
 
 TEST(ResultImage, ColoursByClassAndInterfacing) {
