@@ -2,11 +2,11 @@
 # The whole batch run on a generated 1024 x 1024 x 100 stack: wall time, peak
 # resident memory and the time of each step (from the program's own output
 # lines). Usage: bench/batch_bench.sh [BUILD_DIR [WORK_DIR]]
-# BUILD_DIR defaults to build/bench (configured here in Release when missing),
+# BUILD_DIR defaults to build-batch-bench (configured here in Release when missing),
 # WORK_DIR to a temporary directory that is removed afterwards.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build/bench}
+build=${1:-build-batch-bench}
 if [ ! -x "$build/quorvel" ] || [ ! -x "$build/tools/quorvel-stackgen" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEL_TESTS=OFF \
         -DQUORVEL_BENCH=OFF >/dev/null

@@ -59,10 +59,9 @@ bool SurfaceTesselation::writeResultFiles() {
   const quorvel::DatasetMeasures m = measuresOf(*this);
   const QString tablePath = pathPrefix + dataDirectory + "/" + "Results" + ".txt";
   log << "Saving data to file " << local8(tablePath, keep) << endl;
-  ok = quorvel::writeTextFile(tablePath,
-                              quorvel::resultsTableText(dataDirectory, GREENTHRESHOLD,
-                                                        BLUETHRESHOLD, m),
-                              log) &&
+  ok = quorvel::writeTextFile(
+           tablePath, quorvel::resultsTableText(dataDirectory, GREENTHRESHOLD, BLUETHRESHOLD, m),
+           log) &&
        ok;
 
   ok = quorvel::appendAllResults(parentDirectory + "AllResults.txt",

@@ -19,9 +19,8 @@ PngSeriesWriter::~PngSeriesWriter() { finish(); }
 
 void PngSeriesWriter::save(const QImage& image, const QString& path) {
   while (pending_.size() >= maxInFlight_) collectOldest();
-  pending_.push_back({path, std::async(std::launch::async, [image, path] {
-                        return image.save(path, "PNG");
-                      })});
+  pending_.push_back(
+      {path, std::async(std::launch::async, [image, path] { return image.save(path, "PNG"); })});
 }
 
 void PngSeriesWriter::collectOldest() {

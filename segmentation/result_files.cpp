@@ -2,6 +2,8 @@
 #include "segmentation/result_files.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
 #include <cmath>
 #include <sstream>
 
@@ -44,8 +46,9 @@ class TableLine {
 
 QString resultsTableText(const QString& dataDirectory, int greenThreshold, int blueThreshold,
                          const DatasetMeasures& m) {
-  QString text = "Dataset " + dataDirectory + " thresholds green blue : " +
-                 QString::number(greenThreshold) + " " + QString::number(blueThreshold) + "\n";
+  QString text = "Dataset " + dataDirectory +
+                 " thresholds green blue : " + QString::number(greenThreshold) + " " +
+                 QString::number(blueThreshold) + "\n";
   text +=
       "Dataset NumberGreenComponents NumberBlueComponents BlueChannelSurface GreenChannelSurface "
       "TotalInterfaceArea TotalSurfaceAreaGREENInterfacingComponents "
@@ -110,24 +113,43 @@ bool writeTextFile(const QString& path, const QString& text, std::ostream& log) 
   return writeWholeFile(path, text.toLocal8Bit(), log);
 }
 
+namespace {
+
+// Makes the collection table appear with its header and first line already
+// in it: the content goes to a temporary file beside it, which is then renamed
+// without replacing. When another run created the table first, the rename
+// fails and nothing is lost.
+bool createWithHeader(const QString& path, const QString& line) {
+  QTemporaryFile tmp(path + ".XXXXXX");
+  if (!tmp.open()) return false;
+  const QByteArray bytes = (allResultsHeader() + line).toLocal8Bit();
+  if (tmp.write(bytes) != bytes.size() || !tmp.flush()) return false;
+  tmp.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                     QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+  if (tmp.rename(path)) {
+    tmp.setAutoRemove(false);  // the file now carries the table's name
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool appendAllResults(const QString& path, const QString& line, std::ostream& log) {
+  if (!QFileInfo::exists(path) && createWithHeader(path, line)) return true;
+  // Unbuffered append: the line goes out in one write call at the end of the
+  // file, so lines of runs sharing the table do not overwrite or split each
+  // other. A table that still does not exist could not be created.
   QFile file(path);
-  QByteArray bytes;
-  // Creating with NewOnly makes exactly one run the file's creator, so two runs
-  // starting together cannot both write the header.
-  if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-    bytes = (allResultsHeader() + line).toLocal8Bit();
-  } else if (file.exists() && file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-    bytes = line.toLocal8Bit();
-  } else {
+  const QByteArray bytes = line.toLocal8Bit();
+  if (!file.exists() ||
+      !file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
     reportUnwritable(path, log);
     return false;
   }
-  // One write per run, so lines of runs sharing the file do not interleave.
   const bool all = file.write(bytes) == bytes.size();
-  const bool flushed = file.flush();
   file.close();
-  if (all && flushed && file.error() == QFileDevice::NoError) return true;
+  if (all && file.error() == QFileDevice::NoError) return true;
   reportUnwritable(path, log);
   return false;
 }

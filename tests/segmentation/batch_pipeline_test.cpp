@@ -44,8 +44,8 @@ TEST(BatchPipeline, EmptyDataDirectoryIsRefusedBeforeAnyLoad) {
   BatchResult r;
   runBatch(*s, r);
   EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.lines, QStringList({QString(82, '#'),
-                                  "No data-set directory given: nothing is written."}));
+  EXPECT_EQ(r.lines,
+            QStringList({QString(82, '#'), "No data-set directory given: nothing is written."}));
   EXPECT_TRUE(r.prompts.calls.empty());
 }
 

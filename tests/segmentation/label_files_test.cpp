@@ -134,11 +134,10 @@ TEST_F(SaveLabelFiles, WritesEveryFileWithItsLines) {
   bool ok = false;
   const std::string log = run(&ok);
   EXPECT_TRUE(ok);
-  const QStringList expected = {"Saving green channel connected component data ... ",
-                                "out = " + dir + "/CCgreen100.png",
-                                "out = " + dir + "/CCgreen101.png",
-                                "out = " + dir + "/CCgreen102.png",
-                                "Saving info file at " + dir + "/labelinfo_green.dat"};
+  const QStringList expected = {
+      "Saving green channel connected component data ... ", "out = " + dir + "/CCgreen100.png",
+      "out = " + dir + "/CCgreen101.png", "out = " + dir + "/CCgreen102.png",
+      "Saving info file at " + dir + "/labelinfo_green.dat"};
   EXPECT_EQ(splitOutputLines(log), expected);
 
   EXPECT_TRUE(QFileInfo::exists(at("CClabels_red.dat")));

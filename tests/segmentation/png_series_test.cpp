@@ -19,7 +19,8 @@ TEST(PngSeries, SameBytesAsAPlainSaveAndFailuresNamedInOrder) {
   for (int i = 0; i < 7; ++i) {
     QImage img(40 + i, 30, QImage::Format_RGB32);
     for (int y = 0; y < img.height(); ++y)
-      for (int x = 0; x < img.width(); ++x) img.setPixel(x, y, qRgb(x * i % 256, y * 7 % 256, i * 30));
+      for (int x = 0; x < img.width(); ++x)
+        img.setPixel(x, y, qRgb(x * i % 256, y * 7 % 256, i * 30));
     images.push_back(img);
   }
   ASSERT_TRUE(QDir().mkpath(tmp.filePath("img2.png")));

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <sstream>
+#include <thread>
 
 #include "labelled_stack_fixtures.h"
 #include "platform/log.h"
@@ -38,11 +39,18 @@ TEST(RatioFormat, SixSignificantDigitsShorterNotation) {
     int a, b;
     const char* text;
   } cases[] = {
-      {1, 3, "0.333333"},  {2, 1, "2"},          {5, 2, "2.5"},
-      {1, 3000000, "3.33333e-07"}, {1234567, 1, "1.23457e+06"}, {123456, 1, "123456"},
-      {0, 7, "0"},         {1, 0, "inf"},        {0, 0, "nan"},
+      {1, 3, "0.333333"},
+      {2, 1, "2"},
+      {5, 2, "2.5"},
+      {1, 3000000, "3.33333e-07"},
+      {1234567, 1, "1.23457e+06"},
+      {123456, 1, "123456"},
+      {0, 7, "0"},
+      {1, 0, "inf"},
+      {0, 0, "nan"},
   };
-  for (const auto& c : cases) EXPECT_EQ(quorvel::formatRatio(c.a, c.b), c.text) << c.a << "/" << c.b;
+  for (const auto& c : cases)
+    EXPECT_EQ(quorvel::formatRatio(c.a, c.b), c.text) << c.a << "/" << c.b;
 }
 
 TEST(ResultsTable, ThreeLinesFifteenColumnsInOrder) {
@@ -105,6 +113,22 @@ TEST(AllResultsTable, AppendsAndWritesTheHeaderOnlyIntoANewFile) {
   ASSERT_TRUE(QDir().mkpath(blocked));
   EXPECT_FALSE(quorvel::appendAllResults(blocked, "x\n", log));
   EXPECT_EQ(log.str(), "Error! Could not write " + blocked.toStdString() + "\n");
+}
+
+TEST(AllResultsTable, RunsStartingTogetherWriteOneHeaderAndWholeLines) {
+  QTemporaryDir tmp;
+  const QString path = tmp.filePath("AllResults.txt");
+  const QString line = "data/set " + QString(300, 'x') + "\n";
+  std::vector<std::thread> runs;
+  std::ostringstream logs[8];
+  for (int i = 0; i < 8; ++i)
+    runs.emplace_back([&, i] { quorvel::appendAllResults(path, line, logs[i]); });
+  for (std::thread& t : runs) t.join();
+  const QStringList all = readTextLines(path);
+  ASSERT_EQ(all.size(), 9);
+  EXPECT_EQ(all.at(0), quorvel::allResultsHeader().trimmed());
+  for (int i = 1; i < 9; ++i) EXPECT_EQ(all.at(i) + "\n", line);
+  EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files), QStringList({"AllResults.txt"}));
 }
 
 TEST(ResultImage, ColoursByClassAndInterfacing) {
@@ -241,7 +265,8 @@ TEST_F(SaveResults, TableThatCannotBeWrittenIsNamedAndTheRestStillWritten) {
   bool ok = true;
   const QStringList lines = splitOutputLines(save(*s, &ok));
   EXPECT_FALSE(ok);
-  EXPECT_EQ(lines.filter("Error!"), QStringList({"Error! Could not write " + dir + "/Results.txt"}));
+  EXPECT_EQ(lines.filter("Error!"),
+            QStringList({"Error! Could not write " + dir + "/Results.txt"}));
   EXPECT_EQ(readTextLines(tmp.filePath("AllResults.txt")).size(), 2);
   EXPECT_TRUE(QFileInfo::exists(dir + "/result102.png"));
   EXPECT_EQ(readFileBytes(dir + "/CClabels_green.dat").size(), 240);
@@ -256,8 +281,8 @@ TEST_F(SaveResults, EmptyDataDirectoryIsRefused) {
   const QStringList lines = splitOutputLines(save(*s, &ok));
   QDir::setCurrent(previous);
   EXPECT_FALSE(ok);
-  EXPECT_EQ(lines, QStringList({"Saving data ... ",
-                                "No data-set directory given: nothing is written."}));
+  EXPECT_EQ(lines,
+            QStringList({"Saving data ... ", "No data-set directory given: nothing is written."}));
   EXPECT_FALSE(QFileInfo::exists("/result100.png"));
   EXPECT_FALSE(QFileInfo::exists("/Results.txt"));
   EXPECT_FALSE(QFileInfo::exists(tmp.filePath("AllResults.txt")));

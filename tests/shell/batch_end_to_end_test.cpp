@@ -59,10 +59,12 @@ TEST_F(BatchRun, WritesEveryFileAndEndsWithStatusZero) {
   QStringList expected = {"Initiating ...", QString(82, '#'),
                           "load filename : " + dir + "/s100.png"};
   expected << "Saving data ... ";
-  for (int z = 0; z < kSlices; ++z) expected << "out = " + dir + "/result" + QString::number(100 + z) + ".png";
+  for (int z = 0; z < kSlices; ++z)
+    expected << "out = " + dir + "/result" + QString::number(100 + z) + ".png";
   expected << "Saving data to file " + dir + "/Results.txt"
            << "Saving green channel connected component data ... ";
-  for (int z = 0; z < kSlices; ++z) expected << "out = " + dir + "/CCgreen" + QString::number(100 + z) + ".png";
+  for (int z = 0; z < kSlices; ++z)
+    expected << "out = " + dir + "/CCgreen" + QString::number(100 + z) + ".png";
   expected << "Saving info file at " + dir + "/labelinfo_green.dat"
            << "Dealloc before label"
            << "Dealloc successful."
@@ -82,7 +84,8 @@ TEST_F(BatchRun, WritesEveryFileAndEndsWithStatusZero) {
                                 "Dealloc before label"};
   ASSERT_GE(out.size(), saving + 1 + prefixes.size());
   for (int i = 0; i < prefixes.size(); ++i)
-    EXPECT_TRUE(out.at(saving + 1 + i).startsWith(prefixes[i])) << out.at(saving + 1 + i).toStdString();
+    EXPECT_TRUE(out.at(saving + 1 + i).startsWith(prefixes[i]))
+        << out.at(saving + 1 + i).toStdString();
 
   // Images: one per slice and kind, the size of the volume.
   for (int z = 0; z < kSlices; ++z) {
@@ -111,8 +114,10 @@ TEST_F(BatchRun, WritesEveryFileAndEndsWithStatusZero) {
   for (qint64 v = 0; v < voxels; ++v) {
     const qint32 label = bigEndianInt32At(green, 4 * v);
     ASSERT_TRUE(label == -2 || (label >= 0 && label < n)) << label;
-    if (label == -2) ++removed;
-    else ++counted[label];
+    if (label == -2)
+      ++removed;
+    else
+      ++counted[label];
   }
   int kept = 0;
   for (qint32 i = 0; i < n; ++i) {
@@ -176,7 +181,8 @@ TEST_F(BatchRun, MissingFirstSliceWritesNothingAndEndsWithStatusOne) {
   EXPECT_TRUE(r.stdoutLines.contains("Stack could not be loaded from " + dir +
                                      ": nothing analysed, no results written."))
       << r.stdoutLines.join("\n").toStdString();
-  EXPECT_TRUE(r.stderrText.contains("Cannot load " + dir + "/s100.png.")) << r.stderrText.toStdString();
+  EXPECT_TRUE(r.stderrText.contains("Cannot load " + dir + "/s100.png."))
+      << r.stderrText.toStdString();
   EXPECT_EQ(r.stdoutLines.last(), "All done. Exit application.");
   EXPECT_FALSE(QFileInfo::exists(dir + "/Results.txt"));
   EXPECT_FALSE(QFileInfo::exists(dir + "/labelinfo_green.dat"));

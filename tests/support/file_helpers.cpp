@@ -29,6 +29,6 @@ QStringList splitOutputLines(const std::string& text) {
 
 qint32 bigEndianInt32At(const QByteArray& b, qint64 o) {
   const auto* u = reinterpret_cast<const unsigned char*>(b.constData() + o);
-  return static_cast<qint32>((quint32(u[0]) << 24) | (quint32(u[1]) << 16) |
-                             (quint32(u[2]) << 8) | quint32(u[3]));
+  return static_cast<qint32>((quint32(u[0]) << 24) | (quint32(u[1]) << 16) | (quint32(u[2]) << 8) |
+                             quint32(u[3]));
 }
