@@ -16,13 +16,6 @@ int VoronoiGrid::surfaceIntersectionLines(int, IntersectionLine*, int) { return 
 int VoronoiGrid::surfaceIntersectionLinesNearest(int, IntersectionLine*, int) { return 0; }
 void VoronoiGrid::surfaceCellPolygonCentroid(Vertexx*, Vertexx*, int, int) {}
 
-// --- tetrahedral grid and tetra file ---
-void VoronoiGrid::computeDualTetraGrid() {}
-void VoronoiGrid::saveTetraGrid(const QString&) {}
-void VoronoiGrid::loadTetraGrid(const QString&) {}
-void VoronoiGrid::checkSurfaceGridRedundancies() {}
-int VoronoiGrid::testLineTriangleIntersection() { return 0; }
-
 // --- surface grid files and test geometries ---
 void VoronoiGrid::loadSurfaceGrid() {}
 void VoronoiGrid::loadTwoSurfaceGrids() {}
@@ -39,12 +32,6 @@ std::list<ListTriangle> VoronoiGrid::subdivideTriangles(int, std::list<ListTrian
 std::list<ListTriangle> VoronoiGrid::buildIcosphere() { return {}; }
 void VoronoiGrid::generateIcosphereSurface() {}
 void VoronoiGrid::convertTriangleListToSurfaceGrid(std::list<ListTriangle>) {}
-
-// --- grid file ---
-void VoronoiGrid::savevoro(QString&) {}
-void VoronoiGrid::loadvoro(QString&) {}
-void VoronoiGrid::loadDefaultGrid(int) {}
-void VoronoiGrid::printVoronoiVertices() {}
 
 // --- integrity checks ---
 int VoronoiGrid::gridIntegrityCheck(int, int& areaFaults) {
