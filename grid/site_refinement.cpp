@@ -121,8 +121,8 @@ void VoronoiGrid::adjust2surface() {
 }
 
 void VoronoiGrid::refineNearPointOnSurface(int s, const double* point, double radius) {
-  if (surfaceSites == nullptr || DomainSize == nullptr || s < 0 ||
-      s >= recordCount(surfaceSites) || s >= recordCount(DomainSize) || voroVertex == nullptr) {
+  if (surfaceSites == nullptr || DomainSize == nullptr || s < 0 || s >= recordCount(surfaceSites) ||
+      s >= recordCount(DomainSize) || voroVertex == nullptr) {
     logStream() << "refineNearPointOnSurface: there are no sites of surface " << s << "." << endl;
     return;
   }
@@ -205,7 +205,8 @@ void VoronoiGrid::refineSurfaceNearPoint(int s, const double* point, double radi
   for (int k = 0; k < n && !full; ++k) {
     const Vertexx& v = row[k];
     if (distanceTo(v, point) >= radius || v.numnb < 1) continue;
-    const int faces = v.numnb < quorvel::kMaxSurfaceNeighbors ? v.numnb : quorvel::kMaxSurfaceNeighbors;
+    const int faces =
+        v.numnb < quorvel::kMaxSurfaceNeighbors ? v.numnb : quorvel::kMaxSurfaceNeighbors;
     for (int f = 0; f < faces; ++f) {
       const InterfaceWIN* edge = v.interfaces[f];
       if (edge == nullptr || edge->corners[0] == nullptr) continue;
@@ -218,8 +219,8 @@ void VoronoiGrid::refineSurfaceNearPoint(int s, const double* point, double radi
       const double len = distanceBetween(cp, centre);
       if (!(len > 0)) continue;
       if (count >= capacity) {
-        logStream() << "The vertex row of surface " << s << " is full; no more vertices are inserted."
-                    << endl;
+        logStream() << "The vertex row of surface " << s
+                    << " is full; no more vertices are inserted." << endl;
         full = true;
         break;
       }

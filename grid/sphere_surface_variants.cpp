@@ -17,8 +17,8 @@ using quorvel::recordCount;
 namespace {
 
 bool surfaceExists(const VoronoiGrid& g, int s) {
-  return g.suvoVertex != nullptr && g.suvosizepart != nullptr && s >= 0 &&
-         s < g.NumberOfSurfaces && s < recordCount(g.suvoVertex) && g.suvoVertex[s] != nullptr;
+  return g.suvoVertex != nullptr && g.suvosizepart != nullptr && s >= 0 && s < g.NumberOfSurfaces &&
+         s < recordCount(g.suvoVertex) && g.suvoVertex[s] != nullptr;
 }
 
 }  // namespace
@@ -96,9 +96,9 @@ void VoronoiGrid::removeCloseVertices() {
         Vertexx& site = voroVertex[v];
         const double factor =
             site.refinementLevel <= 0 ? 1.08 : (site.refinementLevel == 1 ? 0.96 : 0.84);
-        const double d = std::sqrt((site.x - e.x) * (site.x - e.x) +
-                                   (site.y - e.y) * (site.y - e.y) +
-                                   (site.z - e.z) * (site.z - e.z));
+        const double d =
+            std::sqrt((site.x - e.x) * (site.x - e.x) + (site.y - e.y) * (site.y - e.y) +
+                      (site.z - e.z) * (site.z - e.z));
         if (d < surfMinSpacing[s] * factor) {
           site = voroVertex[vorosize - 1];
           site.index = v;
@@ -142,8 +142,7 @@ void VoronoiGrid::surface_thread(ThreadArgs* args) {
   quorvel::sphere::SurfaceCellWork work;
   quorvel::runGridStep("surface_thread", [&] {
     for (int i = start; i < end; ++i) {
-      quorvel::sphere::buildSurfaceCell(g, s, i, work, dualCounter, dualEnd, edgeCounter,
-                                        edgeEnd);
+      quorvel::sphere::buildSurfaceCell(g, s, i, work, dualCounter, dualEnd, edgeCounter, edgeEnd);
       out << " suvi = (" << ID << ") = " << i << endl;
     }
   });

@@ -93,8 +93,9 @@ void generateSurface(VoronoiGrid& g, int s, double R, const double* c) {
   const double A = g.SurfaceAdjustment;
   if (!(R > 0) || !(h > 0) || !(A > 0) || !std::isfinite(R) || !std::isfinite(h) ||
       !std::isfinite(A)) {
-    throw GridLimitError("GenerateSurface: radius, grid spacing and SurfaceAdjustment must be "
-                         "positive numbers.");
+    throw GridLimitError(
+        "GenerateSurface: radius, grid spacing and SurfaceAdjustment must be "
+        "positive numbers.");
   }
   const double dtheta = 2.0 * std::asin(h / (2.0 * R)) / A;
   // A spacing wider than the sphere leaves dtheta undefined: the equator
@@ -429,10 +430,10 @@ void surfinnerVoro(VoronoiGrid& g, int s, int passes) {
 
 void removeVerticesNearSurface(VoronoiGrid& g) {
   int deleted = 0;
-  const int ns = g.suvoVertex == nullptr || g.suvosizepart == nullptr
-                     ? 0
-                     : static_cast<int>(std::min<std::int64_t>(g.NumberOfSurfaces,
-                                                               recordCount(g.suvoVertex)));
+  const int ns =
+      g.suvoVertex == nullptr || g.suvosizepart == nullptr
+          ? 0
+          : static_cast<int>(std::min<std::int64_t>(g.NumberOfSurfaces, recordCount(g.suvoVertex)));
   for (int v = 0; v < g.vorosize;) {
     Vertexx& site = g.voroVertex[v];
     if (site.surfaceVertex) {
@@ -503,9 +504,8 @@ void removeVerticesNearSurface(VoronoiGrid& g) {
         VoronoiGrid::crossProduct(a, b, nrm);
         const double len = std::sqrt(nrm[0] * nrm[0] + nrm[1] * nrm[1] + nrm[2] * nrm[2]);
         if (len > 0) {
-          const double off = ((q[0] - pe[0]) * nrm[0] + (q[1] - pe[1]) * nrm[1] +
-                              (q[2] - pe[2]) * nrm[2]) /
-                             len;
+          const double off =
+              ((q[0] - pe[0]) * nrm[0] + (q[1] - pe[1]) * nrm[1] + (q[2] - pe[2]) * nrm[2]) / len;
           remove = std::fabs(off) < spacing;
         }
       }
@@ -535,8 +535,7 @@ void addSubSurfaceVolumeElements(VoronoiGrid& g) {
   out << "NumberOfSurfaces=" << g.NumberOfSurfaces << endl;
   out << "vorosize before adding == vorosizeNOsubsurface=" << g.vorosize << endl;
   const double delta = 0.05 * 0.1 / std::pow(100.0, 0.33);
-  const std::int64_t capacity =
-      std::min(recordCount(g.voroVertex), recordCount(g.oldvoroVertex));
+  const std::int64_t capacity = std::min(recordCount(g.voroVertex), recordCount(g.oldvoroVertex));
   for (int s = 0; s < g.NumberOfSurfaces; ++s) {
     requireSurface(g, s, "addSubSurfaceVolumeElements");
     const int n = g.suvosizepart[s];
@@ -575,8 +574,8 @@ void addSubSurfaceVolumeElements(VoronoiGrid& g) {
     if (!site.surfaceVertex || site.surfaceLink == nullptr) continue;
     // Sites outside the outermost surface pair with their inner partner, so
     // that no surface-layer site is left without a partner.
-    site.partnerLink = site.surf2Vertex ? site.surfaceLink->surfaceLink
-                                        : site.surfaceLink->outerLink;
+    site.partnerLink =
+        site.surf2Vertex ? site.surfaceLink->surfaceLink : site.surfaceLink->outerLink;
   }
   out << "added subsurfacevolumeelements\n" << std::flush;
 }
@@ -587,7 +586,8 @@ void addSubSurfaceVolumeElements(VoronoiGrid& g) {
 // ------------------------------------------------------------ the methods
 
 void VoronoiGrid::GenerateSurface(int s, double R, const double* c) {
-  quorvel::runGridStep("GenerateSurface", [&] { quorvel::sphere::generateSurface(*this, s, R, c); });
+  quorvel::runGridStep("GenerateSurface",
+                       [&] { quorvel::sphere::generateSurface(*this, s, R, c); });
 }
 
 void VoronoiGrid::surfinnerVoro(int s, int passes) {

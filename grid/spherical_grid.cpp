@@ -303,8 +303,8 @@ void VoronoiGrid::generateSphericalGrid() {
   SphericalState previous = takeState(*this);
   out << "generate inital grid ...\n" << std::flush;
   out << "NumberOfElementsInCube=" << NumberOfElementsInCube << endl;
-  InitialGridSpacing = 1.2 / std::pow(static_cast<double>(NumberOfElementsInCube),
-                                      0.3333333333333333);
+  InitialGridSpacing =
+      1.2 / std::pow(static_cast<double>(NumberOfElementsInCube), 0.3333333333333333);
   out << "InitialGridSpacing=" << InitialGridSpacing << endl;
 
   std::string failure;

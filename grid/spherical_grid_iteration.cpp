@@ -234,7 +234,7 @@ void quorvel::sphere::iterateVolumeGrid(VoronoiGrid& g, int passes) {
 }
 
 void VoronoiGrid::iterateVolumeGrid(int passes) {
-  const bool ok = quorvel::runGridStep(
-      "iterateVolumeGrid", [&] { quorvel::sphere::iterateVolumeGrid(*this, passes); });
+  const bool ok = quorvel::runGridStep("iterateVolumeGrid",
+                                       [&] { quorvel::sphere::iterateVolumeGrid(*this, passes); });
   if (!ok) dropCells(*this);
 }

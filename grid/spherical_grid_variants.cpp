@@ -2,8 +2,8 @@
 // iteration passes, the cell of one site with neighbours it missed, the
 // border flags, a table of nearest sites, and two test site sets.
 #include <algorithm>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -39,9 +39,8 @@ void relink(Vertexx& v, const DualMesh* oldDual, std::int64_t dualCount, DualMes
   }
   std::vector<DualMesh*> corners;
   for (DualMesh* c : v.cellCorners) {
-    corners.push_back(c != nullptr && c >= oldDual && c < oldDual + dualCount
-                          ? newDual + (c - oldDual)
-                          : c);
+    corners.push_back(
+        c != nullptr && c >= oldDual && c < oldDual + dualCount ? newDual + (c - oldDual) : c);
   }
   v.cellCorners.assign(corners.data(), static_cast<int>(corners.size()));
 }
@@ -138,8 +137,8 @@ void VoronoiGrid::iterateVolumeGridThreeTimes() {
 
 void VoronoiGrid::computeSingleVoronoiCell(int vi, const int* missed, int missedCount) {
   std::ostream& out = logStream();
-  out << "in computeSingleVoronoiCell for element vi: " << vi
-      << " numberofmissednb=" << missedCount << endl;
+  out << "in computeSingleVoronoiCell for element vi: " << vi << " numberofmissednb=" << missedCount
+      << endl;
   out << "     missednb:     ";
   for (int k = 0; k < missedCount && missed != nullptr; ++k) out << missed[k] << " ";
   out << endl;
@@ -200,8 +199,8 @@ void VoronoiGrid::computeSingleVoronoiCell(int vi, const int* missed, int missed
     growCellArrays(*this, static_cast<int>(cell.corners.size()),
                    static_cast<int>(cell.faces.size()));
     quorvel::storeBuiltCell(voroVertex, vi, cell, dualmesh, dualsize,
-                            static_cast<int>(recordCount(dualmesh)), interfaceArray,
-                            interfacesize, static_cast<int>(recordCount(interfaceArray)));
+                            static_cast<int>(recordCount(dualmesh)), interfaceArray, interfacesize,
+                            static_cast<int>(recordCount(interfaceArray)));
     orderFaceCornersByAngle(voroVertex, vi);
   });
 }

@@ -107,7 +107,7 @@ void VoronoiCellBuilder::build(const double* p, const CellCandidate* candidates,
         X.sites[2] = planeSite_[c];
         X.surfacePlane =
             (planes_[a].nbSurf2Vertex || planes_[b].nbSurf2Vertex || planes_[c].nbSurf2Vertex) ? 1
-                                                                                              : 0;
+                                                                                               : 0;
         points_.push_back(X);
         ownDistance_.push_back(distanceTo(X, p));
       }
@@ -273,9 +273,8 @@ void SiteBuckets::gather(const double* p, int subdomain, int k,
 
 // ------------------------------------------------------------ storing cells
 
-void storeBuiltCell(Vertexx* sites, int i, const BuiltCell& cell, DualMesh* dualmesh,
-                    int& dualsize, int dualCapacity, InterfaceWIN* faces, int& interfacesize,
-                    int faceCapacity) {
+void storeBuiltCell(Vertexx* sites, int i, const BuiltCell& cell, DualMesh* dualmesh, int& dualsize,
+                    int dualCapacity, InterfaceWIN* faces, int& interfacesize, int faceCapacity) {
   storeBuiltCell(sites, i, cell.faces.data(), static_cast<int>(cell.faces.size()),
                  cell.corners.data(), static_cast<int>(cell.corners.size()), dualmesh, dualsize,
                  dualCapacity, faces, interfacesize, faceCapacity);
@@ -289,8 +288,7 @@ void storeBuiltCell(Vertexx* sites, int i, const BuiltFace* builtFaces, int nfac
     throw GridLimitError("The cell of site " + std::to_string(i) + " has more than " +
                          std::to_string(kMaxNeighbors) + " neighbours.");
   }
-  if (interfacesize + nfaces > faceCapacity ||
-      dualsize + ncorners > dualCapacity) {
+  if (interfacesize + nfaces > faceCapacity || dualsize + ncorners > dualCapacity) {
     throw GridLimitError("The cells need more faces or corners than the grid holds.");
   }
   DualMesh* faceCorners[kMaxFaceCorners];

@@ -50,8 +50,8 @@ struct BuiltCorner {
 };
 
 struct BuiltCell {
-  int pointCount = 0;  // points left after the filter
-  int droppedCorners = 0;  // face corners past the face capacity
+  int pointCount = 0;                // points left after the filter
+  int droppedCorners = 0;            // face corners past the face capacity
   std::vector<BuiltFace> faces;      // in neighbour order
   std::vector<BuiltCorner> corners;  // face by face
 };
@@ -109,9 +109,8 @@ class SiteBuckets {
 // at dualsize, one InterfaceWIN per face at interfacesize, the neighbours
 // and faces linked into the site in face order. Throws GridLimitError when
 // an array would overflow.
-void storeBuiltCell(Vertexx* sites, int i, const BuiltCell& cell, DualMesh* dualmesh,
-                    int& dualsize, int dualCapacity, InterfaceWIN* faces, int& interfacesize,
-                    int faceCapacity);
+void storeBuiltCell(Vertexx* sites, int i, const BuiltCell& cell, DualMesh* dualmesh, int& dualsize,
+                    int dualCapacity, InterfaceWIN* faces, int& interfacesize, int faceCapacity);
 // The same for faces whose BuiltFace::first indexes `corners`.
 void storeBuiltCell(Vertexx* sites, int i, const BuiltFace* builtFaces, int nfaces,
                     const BuiltCorner* corners, int ncorners, DualMesh* dualmesh, int& dualsize,

@@ -206,7 +206,8 @@ TEST(SphereSurfaces, RelaxationKeepsVerticesOnTheSphereAndReportsEveryPass) {
   const std::string log = sg.relax(0, 5);
   EXPECT_EQ(countOf(log, "centroids have moved on average: "), 5);
   EXPECT_EQ(countOf(log, "driftfac for surface = 0\n"), 5);
-  EXPECT_EQ(log.rfind("end surfinnervoro.\n"), log.size() - std::string("end surfinnervoro.\n").size());
+  EXPECT_EQ(log.rfind("end surfinnervoro.\n"),
+            log.size() - std::string("end surfinnervoro.\n").size());
   const int n = sg.grid.suvosizepart[0];
   EXPECT_EQ(log.find(" -------------> IN surfinnerVoro() ...\n ------- number of surface elements "
                      "(SurfaceNumber=0) : " +
@@ -239,9 +240,10 @@ TEST(SphereSurfaces, PartnerSitesForTwoSurfaces) {
     quorvel::ScopedLogCapture capture(log);
     sg.grid.addSubSurfaceVolumeElements();
   }
-  EXPECT_EQ(log.str(), std::string(57, '-') +
-                           "\n-----> addSubSurfaceVolumeElements :\nNumberOfSurfaces=2\nvorosize "
-                           "before adding == vorosizeNOsubsurface=3\nadded subsurfacevolumeelements\n");
+  EXPECT_EQ(log.str(),
+            std::string(57, '-') +
+                "\n-----> addSubSurfaceVolumeElements :\nNumberOfSurfaces=2\nvorosize "
+                "before adding == vorosizeNOsubsurface=3\nadded subsurfacevolumeelements\n");
   ASSERT_EQ(sg.grid.vorosize, 3 + 2 * (n0 + n1));
   const double delta = 0.05 * 0.1 / std::pow(100.0, 0.33);
   int at = 3;

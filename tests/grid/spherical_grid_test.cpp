@@ -133,8 +133,8 @@ TEST_F(SphericalGridTest, SmallGridIsAMutualTilingOfItsPolyhedra) {
   ASSERT_NE(log.find("final done!\n"), std::string::npos) << log.substr(log.size() - 2000);
   EXPECT_EQ(log.find("isacounter BIG."), std::string::npos);
   ASSERT_EQ(grid.NumberOfSurfaces, 2);
-  EXPECT_EQ(host.enabled, (std::vector<GridAction>{GridAction::SaveGrid,
-                                                   GridAction::ComputeTetraGrid}));
+  EXPECT_EQ(host.enabled,
+            (std::vector<GridAction>{GridAction::SaveGrid, GridAction::ComputeTetraGrid}));
   EXPECT_EQ(host.gridPresent, std::vector<bool>{true});
 
   int surf2 = 0, faces = 0, unequal = 0;

@@ -1,6 +1,8 @@
 // The shared Voronoi cell construction against qhull's Voronoi tool on a
 // seeded jittered lattice, and the bucket search of nearest candidates
 // against a full scan.
+#include "grid/voronoi_cell_construction.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,7 +14,6 @@
 #include <vector>
 
 #include "grid/record_arrays.h"
-#include "grid/voronoi_cell_construction.h"
 #include "grid/voronoi_grid.h"
 #include "platform/random15.h"
 #include "support/qhull_tools.h"
@@ -52,9 +53,8 @@ std::vector<quorvel::CellCandidate> nearest49(const std::vector<Point3>& points,
   for (int k = 0; k < static_cast<int>(points.size()); ++k) {
     if (k != i) order.push_back(k);
   }
-  std::sort(order.begin(), order.end(), [&](int a, int b) {
-    return dist(points[a], points[i]) < dist(points[b], points[i]);
-  });
+  std::sort(order.begin(), order.end(),
+            [&](int a, int b) { return dist(points[a], points[i]) < dist(points[b], points[i]); });
   std::vector<quorvel::CellCandidate> out;
   for (int k = 0; k < 49; ++k) {
     quorvel::CellCandidate c;
@@ -72,9 +72,9 @@ struct QhullDiagram {
 };
 
 QhullDiagram qvoronoi(const std::vector<Point3>& points) {
-  const QString text = quorvel::testing::runQhullTool(
-      quorvel::testing::qhullTool("qvoronoi"), {"o", "Fv"},
-      quorvel::testing::qhullPointInput(points));
+  const QString text =
+      quorvel::testing::runQhullTool(quorvel::testing::qhullTool("qvoronoi"), {"o", "Fv"},
+                                     quorvel::testing::qhullPointInput(points));
   std::istringstream in(text.toStdString());
   QhullDiagram d;
   int dim = 0, V = 0, R = 0, one = 0;

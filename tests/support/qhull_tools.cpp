@@ -49,7 +49,8 @@ double qhullHullVolume(const std::vector<Point3>& points) {
   return volume;
 }
 
-double qhullHalfspaceVolume(const std::vector<Point3>& normals, const std::vector<double>& offsets) {
+double qhullHalfspaceVolume(const std::vector<Point3>& normals,
+                            const std::vector<double>& offsets) {
   std::ostringstream s;
   s.precision(17);
   s << "4\n" << normals.size() << "\n";
