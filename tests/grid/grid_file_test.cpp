@@ -558,3 +558,24 @@ TEST(GridFile, GeneratedGridRoundTripsWithItsTetrahedralGrid) {
     }
   }
 }
+
+TEST(GridFile, LoadThatRunsOutOfMemoryKeepsTheGrid) {
+  TempFiles t;
+  ASSERT_TRUE(gridtest::writeFile(t.path("cell.grid"), goldenFile().bytes));
+  RecordingHost host;
+  VoronoiGrid g(&host);
+  loadCapturing(g, t.path("cell.grid"));
+  const std::string before = gridtest::dumpGrid(g);
+  host.calls.clear();
+  const std::size_t inUse = quorvel::recordMemoryInUse();
+  quorvel::setRecordAllocationLimit(inUse + 2 * sizeof(Vertexx));
+  bool ok = true;
+  const auto out = gridtest::lines(loadCapturing(g, t.path("cell.grid"), &ok));
+  quorvel::setRecordAllocationLimit(0);
+  EXPECT_FALSE(ok);
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[1].rfind("Not enough memory for loading the grid", 0), 0u) << out[1];
+  EXPECT_EQ(gridtest::dumpGrid(g), before);
+  EXPECT_EQ(quorvel::recordMemoryInUse(), inUse);  // the partly built grid is gone
+  EXPECT_TRUE(host.calls.empty());
+}
