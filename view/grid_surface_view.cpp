@@ -14,13 +14,10 @@ namespace quorvel {
 namespace {
 
 // Entries of p that may be read when n are claimed: n, capped at the length
-// of p when p is a record array; none without an array.
+// of the record array p (the grid keeps every array as one); none without one.
 template <class T>
 int readable(const T* p, std::int64_t n) {
-  if (p == nullptr || n <= 0) return 0;
-  const std::int64_t allocated = recordCount(p);
-  if (allocated > 0 && n > allocated) n = allocated;
-  return static_cast<int>(std::min<std::int64_t>(n, INT32_MAX));
+  return static_cast<int>(std::clamp<std::int64_t>(std::min(n, recordCount(p)), 0, INT32_MAX));
 }
 
 int surfaceCount(const VoronoiGrid& g) { return std::max(0, g.NumberOfSurfaces); }

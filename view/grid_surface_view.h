@@ -5,7 +5,8 @@
 // the log lines on a stream; the grid is read and never written.
 //
 // Everything is bounded by what the grid holds: counts are capped at the
-// lengths of the record arrays they count, null rows, sites, faces and corners
+// lengths of the record arrays they count (an array that is not a record array
+// counts as empty), null rows, sites, faces and corners
 // are passed over, and a triangle whose index names no triangle of its surface
 // is not drawn. Without a grid nothing is drawn.
 #pragma once
