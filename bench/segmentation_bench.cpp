@@ -23,21 +23,18 @@
 
 namespace {
 
-// Peak resident set since the last reset, in MB (VmHWM).
-double peakMegabytes() {
+// A memory figure of /proc/self/status in MB: VmHWM the peak resident set
+// since the last reset, VmRSS the resident set now.
+double statusMegabytes(const char* key) {
   std::ifstream status("/proc/self/status");
   std::string line;
+  const std::string prefix = std::string(key) + ":";
   while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    if (line.rfind(prefix, 0) == 0) return std::stod(line.substr(prefix.size())) / 1024.0;
   return 0;
 }
-double residentMegabytes() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-  return 0;
-}
+double peakMegabytes() { return statusMegabytes("VmHWM"); }
+double residentMegabytes() { return statusMegabytes("VmRSS"); }
 // Starts a new peak from the current resident set (Linux clear_refs 5).
 bool resetPeak() {
   std::ofstream f("/proc/self/clear_refs");

@@ -215,11 +215,25 @@ class VoronoiGrid {
 
   // ------------------------------------------------ tetrahedral grid and tetra file
 
+  // Builds the tetrahedra and the surface triangles (with outward normals)
+  // into new arrays and replaces the previous ones. A neighbour meets a cell
+  // corner when it is as far from it as the site, by the positions the cells
+  // were built from (oldvoroVertex when it holds every site: a generation that
+  // moves its sites after building their cells keeps the earlier copies
+  // there; else the sites themselves), or when their shared face holds the
+  // corner (all that a loaded grid, which keeps only moved sites, can tell).
   void computeDualTetraGrid();
-  void saveTetraGrid(const QString& name);
-  void loadTetraGrid(const QString& name);
+  // Both report a file that cannot be written or read and return false; a
+  // failed load leaves the tetrahedra and triangles as they were. The file's
+  // counts and indices are checked against the loaded grid.
+  bool saveTetraGrid(const QString& name);
+  bool loadTetraGrid(const QString& name);
   void checkSurfaceGridRedundancies();
   int testLineTriangleIntersection();
+  // Releases the tetrahedra and surface triangles, empties the surface
+  // vertices' triangle lists and clears tetragridPresent: every generation
+  // and load starts from here.
+  void resetTetraGrid();
 
   // ------------------------------------------------ surface grid files and test geometries
 
@@ -253,9 +267,10 @@ class VoronoiGrid {
 
   // ------------------------------------------------ grid file
 
-  // Both append ".tetra" to name.
-  void savevoro(QString& name);
-  void loadvoro(QString& name);
+  // Both append ".tetra" to name and return false when the grid file could
+  // not be written or read. A load that fails leaves the grid untouched.
+  bool savevoro(QString& name);
+  bool loadvoro(QString& name);
   void loadDefaultGrid(int selector);
   void printVoronoiVertices();
 

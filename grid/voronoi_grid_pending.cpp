@@ -2,29 +2,6 @@
 // builds an operation removes its stub here.
 #include "grid/voronoi_grid.h"
 
-// --- sphere surfaces ---
-void VoronoiGrid::GenerateSurface(int, double, const double*) {}
-void VoronoiGrid::surfinnerVoro(int, int) {}
-double VoronoiGrid::surfaceCellCentroidOnSphere(Vertexx**, double*, int, int) { return 0.0; }
-void VoronoiGrid::removeVerticesNearSurface() {}
-void VoronoiGrid::addSubSurfaceVolumeElements() {}
-void VoronoiGrid::generateSecondTier() {}
-int VoronoiGrid::printSurfaceRings(double) { return 0; }
-void VoronoiGrid::removeCloseVertices() {}
-void VoronoiGrid::surface_thread(ThreadArgs*) {}
-
-// --- spherical volume grid ---
-void VoronoiGrid::generateSphericalGrid() {}
-void VoronoiGrid::generateInitialSphericalGrid() {}
-void VoronoiGrid::iterateVolumeGrid(int) {}
-void VoronoiGrid::computeVolume() {}
-void VoronoiGrid::iterateVolumeGridThreeTimes() {}
-void VoronoiGrid::computeSingleVoronoiCell(int, const int*, int) {}
-void VoronoiGrid::cleanUpBorder() {}
-void VoronoiGrid::buildNearestTable(NeighborCandidate*, int) {}
-void VoronoiGrid::generateRandomSphereGrid() {}
-void VoronoiGrid::initVoroVertexTestSites() {}
-
 // --- volume grid from surfaces ---
 void VoronoiGrid::generate_initialize_anygeom() {}
 void VoronoiGrid::generateInitialBoundedGrid() {}
@@ -38,13 +15,6 @@ void VoronoiGrid::buildSurfaceDualGrid(int) {}
 int VoronoiGrid::surfaceIntersectionLines(int, IntersectionLine*, int) { return 0; }
 int VoronoiGrid::surfaceIntersectionLinesNearest(int, IntersectionLine*, int) { return 0; }
 void VoronoiGrid::surfaceCellPolygonCentroid(Vertexx*, Vertexx*, int, int) {}
-
-// --- tetrahedral grid and tetra file ---
-void VoronoiGrid::computeDualTetraGrid() {}
-void VoronoiGrid::saveTetraGrid(const QString&) {}
-void VoronoiGrid::loadTetraGrid(const QString&) {}
-void VoronoiGrid::checkSurfaceGridRedundancies() {}
-int VoronoiGrid::testLineTriangleIntersection() { return 0; }
 
 // --- surface grid files and test geometries ---
 void VoronoiGrid::loadSurfaceGrid() {}
@@ -62,23 +32,6 @@ std::list<ListTriangle> VoronoiGrid::subdivideTriangles(int, std::list<ListTrian
 std::list<ListTriangle> VoronoiGrid::buildIcosphere() { return {}; }
 void VoronoiGrid::generateIcosphereSurface() {}
 void VoronoiGrid::convertTriangleListToSurfaceGrid(std::list<ListTriangle>) {}
-
-// --- site refinement and repair ---
-void VoronoiGrid::removeFlaggedSites() {}
-void VoronoiGrid::adjust2surface() {}
-void VoronoiGrid::refineNearPointOnSurface(int, const double*, double) {}
-void VoronoiGrid::refineNearPointInSubdomain(int, const double*, double) {}
-void VoronoiGrid::refineSurfaceNearPoint(int, const double*, double) {}
-void VoronoiGrid::growSubdomains() {}
-void VoronoiGrid::makeNeighborhoodsMutual() {}
-void VoronoiGrid::normalizeSubdomainFlags() {}
-void VoronoiGrid::setDatasetIndex(int) {}
-
-// --- grid file ---
-void VoronoiGrid::savevoro(QString&) {}
-void VoronoiGrid::loadvoro(QString&) {}
-void VoronoiGrid::loadDefaultGrid(int) {}
-void VoronoiGrid::printVoronoiVertices() {}
 
 // --- integrity checks ---
 int VoronoiGrid::gridIntegrityCheck(int, int& areaFaults) {

@@ -86,6 +86,21 @@ bool forwardSweep(const Geometry& g, const Run* runs, size_t count, int* L, int 
   return changed;
 }
 
+void saveLabels(const Run* runs, size_t count, const int* L, std::vector<int>& out) {
+  out.clear();
+  for (size_t k = 0; k < count; ++k)
+    out.insert(out.end(), L + runs[k].base + runs[k].x0, L + runs[k].base + runs[k].x1 + 1);
+}
+bool sameLabels(const Run* runs, size_t count, const int* L, const std::vector<int>& saved) {
+  const int* s = saved.data();
+  for (size_t k = 0; k < count; ++k) {
+    const int len = runs[k].x1 - runs[k].x0 + 1;
+    if (!std::equal(s, s + len, L + runs[k].base + runs[k].x0)) return false;
+    s += len;
+  }
+  return true;
+}
+
 struct UnionFind {
   std::vector<int> parent;
   explicit UnionFind(size_t n) : parent(n) { std::iota(parent.begin(), parent.end(), 0); }
@@ -180,16 +195,28 @@ int labelComponents(const std::function<bool(int, int, int)>& member, int xrange
               [](const Run& a, const Run& b) { return a.base + a.x0 < b.base + b.x0; });
     backwardSweep(g, visiting.data(), visiting.size(), L, true, labelCount);
   }
+  // From iteration 3 on, the iterations repeat with a period of two (odd ones
+  // sparse, even ones full) in a stack of five slices or more, else of one.
+  // A component whose labels are back where they were one period earlier
+  // (after an even iteration, as 50 is) is therefore final: many shapes swing
+  // between two labellings for good rather than settle.
+  const int period = g.sparseStack ? 2 : 1;
+  std::vector<int> checkpoint;
   for (size_t c = 0; c + 1 < groupStart.size(); ++c) {
     const Run* cr = runs.data() + groupStart[c];
     const size_t n = groupStart[c + 1] - groupStart[c];
     int unused = 0;
     forwardSweep(g, cr, n, L, 1);
+    bool haveCheckpoint = false;
     for (int i = 2; i <= 50; ++i) {
       const bool a = backwardSweep(g, cr, n, L, false, unused);
       const bool b = forwardSweep(g, cr, n, L, i);
       // A state that neither sweep changes stays as it is for good.
       if (!a && !b && g.fullForward(i)) break;
+      if ((i - 2) % period != 0) continue;
+      if (haveCheckpoint && sameLabels(cr, n, L, checkpoint)) break;
+      saveLabels(cr, n, L, checkpoint);
+      haveCheckpoint = true;
     }
   }
 

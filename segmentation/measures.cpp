@@ -140,6 +140,19 @@ ChannelMeasures measureChannels(Volume<short>& classes, const Volume<int>& green
 
 }  // namespace quorvel
 
+namespace {
+// The four lines on the interfacing components of one channel.
+void reportInterfacing(std::ostream& log, const char* channel, int count, int volume, int surface,
+                       int interfaceArea) {
+  log << "NumberOfInterfacingComponents" << channel << "=" << count << endl;
+  log << "TotalVolumeOfInterfacingComponents" << channel << "=" << volume << endl;
+  log << "TotalSurfaceArea" << channel << "InterfacingComponents = " << surface << endl;
+  // No interfacing component: 0 / 0, written as the stream writes it.
+  log << "Ratio InterfaceArea/TotalSurfaceArea" << channel << "InterfacingComponents = "
+      << double(interfaceArea) / double(surface) << endl;
+}
+}  // namespace
+
 void SurfaceTesselation::measureSurfacesAndInterfaces() {
   std::ostream& log = logStream();
   // The geometry fields follow the class map; a class map of another shape
@@ -176,16 +189,10 @@ void SurfaceTesselation::measureSurfacesAndInterfaces() {
   TotalSurfaceAreaGREENInterfacingComponents = m.interfacingGreenSurface;
   TotalVolumeOfInterfacingComponentsBLUE = m.interfacingBlueVolume;
   TotalSurfaceAreaBLUEInterfacingComponents = m.interfacingBlueSurface;
-  log << "NumberOfInterfacingComponentsGREEN=" << NumberOfInterfacingComponentsGREEN << endl;
-  log << "TotalVolumeOfInterfacingComponentsGREEN=" << TotalVolumeOfInterfacingComponentsGREEN << endl;
-  log << "TotalSurfaceAreaGREENInterfacingComponents = " << TotalSurfaceAreaGREENInterfacingComponents
-      << endl;
-  log << "Ratio InterfaceArea/TotalSurfaceAreaGREENInterfacingComponents = "
-      << double(TotalInterfaceArea) / double(TotalSurfaceAreaGREENInterfacingComponents) << endl;
-  log << "NumberOfInterfacingComponentsBLUE=" << NumberOfInterfacingComponentsBLUE << endl;
-  log << "TotalVolumeOfInterfacingComponentsBLUE=" << TotalVolumeOfInterfacingComponentsBLUE << endl;
-  log << "TotalSurfaceAreaBLUEInterfacingComponents = " << TotalSurfaceAreaBLUEInterfacingComponents
-      << endl;
-  log << "Ratio InterfaceArea/TotalSurfaceAreaBLUEInterfacingComponents = "
-      << double(TotalInterfaceArea) / double(TotalSurfaceAreaBLUEInterfacingComponents) << endl;
+  reportInterfacing(log, "GREEN", NumberOfInterfacingComponentsGREEN,
+                    TotalVolumeOfInterfacingComponentsGREEN,
+                    TotalSurfaceAreaGREENInterfacingComponents, TotalInterfaceArea);
+  reportInterfacing(log, "BLUE", NumberOfInterfacingComponentsBLUE,
+                    TotalVolumeOfInterfacingComponentsBLUE, TotalSurfaceAreaBLUEInterfacingComponents,
+                    TotalInterfaceArea);
 }

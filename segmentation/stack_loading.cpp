@@ -1,6 +1,8 @@
 // Loading a slice stack into the voxel volume.
 #include <QDir>
 #include <QImage>
+#include <new>
+#include <utility>
 
 #include "platform/log.h"
 #include "platform/prompts.h"
@@ -81,6 +83,19 @@ static bool loadSlicesFrom(SurfaceTesselation& st, const QImage& reference, cons
     count = n ? *n : 0;
     if (count < 0 || count > 500) count = 0;
   }
+  // The new volumes are made before anything changes, so a stack too large
+  // for the memory leaves the object as it was.
+  const int xrange = xsize - 2, yrange = ysize - 2;
+  quorvel::Volume<short> classMap;
+  quorvel::Volume<VoxelRGB> voxelData;
+  try {
+    classMap.reset(xrange, yrange, count, 0);
+    voxelData.reset(xrange, yrange, count);
+  } catch (const std::bad_alloc&) {
+    log << "Not enough memory for " << count << " slices of " << xsize << "x" << ysize
+        << " pixels; nothing loaded." << endl;
+    return false;
+  }
   st.xsize = xsize;
   st.ysize = ysize;
   st.XSCALING = xsize;
@@ -89,20 +104,16 @@ static bool loadSlicesFrom(SurfaceTesselation& st, const QImage& reference, cons
   st.ymin = 1;
   st.xmax = xsize - 1;
   st.ymax = ysize - 1;
-  st.xrange = xsize - 2;
-  st.yrange = ysize - 2;
+  st.xrange = xrange;
+  st.yrange = yrange;
   st.zmin = 0;
   st.nslices = count;
   log << "xmin=" << 1 << " ymin=" << 1 << endl;
   log << "xmax=" << st.xmax << " ymax=" << st.ymax << endl;
   log << "xrange=" << st.xrange << endl;
   log << "yrange=" << st.yrange << endl;
-
-  // Release the earlier stack before the new one is allocated.
-  st.classMap.clear();
-  st.voxelData.clear();
-  st.classMap.reset(st.xrange, st.yrange, count, 0);
-  st.voxelData.reset(st.xrange, st.yrange, count);
+  st.classMap = std::move(classMap);
+  st.voxelData = std::move(voxelData);
 
   for (int k = 0; k < count; ++k) {
     log << "slice # " << k << endl;

@@ -100,6 +100,19 @@ class SurfaceTesselation : public QWidget {
   // Runs the whole pipeline on dataDirectory; false when it could not analyse
   // the data set or could not write one of its outputs.
   bool analyzeDatasetBatch();
+  // Bodies of saveData and saveDataConnectedComponent(4D): false when an
+  // output could not be written (each such file is named by one line) or
+  // there is nothing to write.
+  bool writeResultFiles();
+  bool writeLabelFiles(bool variant4D);
+  // True when classMap and both label volumes hold the loaded extents.
+  bool hasLabelledStack() const;
+  // Writes a line and returns true when dataDirectory is empty: every output
+  // path starts with it, and an empty one would point at the filesystem root.
+  bool refuseWithoutDataDirectory() const;
+  // Frees the volumes and the label colour and interface arrays, and resets
+  // the stack geometry, so that the object holds no stack afterwards.
+  void releaseBatchVolumes();
 
   // --- surface tesselation ---
   // "Load Surface Triangulation": the file is chosen in a dialog (the name is

@@ -107,34 +107,35 @@ namespace {
 int inPlaneCount(const short* row, int nx, int x, short c) {
   return (row[x - 1] == c) + (row[x + 1] == c) + (row[x - nx] == c) + (row[x + nx] == c);
 }
+
+// Visits the voxels off the in-plane frame of every slice in order, in place.
+template <class F>
+void inPlanePass(Volume<short>& classes, F f) {
+  const int nx = classes.nx();
+  for (int z = 0; z < classes.nz(); ++z)
+    for (int y = 1; y < classes.ny() - 1; ++y) {
+      short* row = classes.slice(z) + static_cast<size_t>(y) * nx;
+      for (int x = 1; x < nx - 1; ++x) f(row, nx, x);
+    }
+}
 }  // namespace
 
 void fillPass(Volume<short>& classes) {
-  const int nx = classes.nx();
-  for (int z = 0; z < classes.nz(); ++z)
-    for (int y = 1; y < classes.ny() - 1; ++y) {
-      short* row = classes.slice(z) + static_cast<size_t>(y) * nx;
-      for (int x = 1; x < nx - 1; ++x) {
-        short& c = row[x];
-        if ((c == kClassBackground || c == kClassGreen) && inPlaneCount(row, nx, x, kClassBlue) >= 3)
-          c = kClassBlue;
-        if ((c == kClassBackground || c == kClassBlue) && inPlaneCount(row, nx, x, kClassGreen) >= 3)
-          c = kClassGreen;
-      }
-    }
+  inPlanePass(classes, [](short* row, int nx, int x) {
+    short& c = row[x];
+    if ((c == kClassBackground || c == kClassGreen) && inPlaneCount(row, nx, x, kClassBlue) >= 3)
+      c = kClassBlue;
+    if ((c == kClassBackground || c == kClassBlue) && inPlaneCount(row, nx, x, kClassGreen) >= 3)
+      c = kClassGreen;
+  });
 }
 
 void erosionPass(Volume<short>& classes) {
-  const int nx = classes.nx();
-  for (int z = 0; z < classes.nz(); ++z)
-    for (int y = 1; y < classes.ny() - 1; ++y) {
-      short* row = classes.slice(z) + static_cast<size_t>(y) * nx;
-      for (int x = 1; x < nx - 1; ++x) {
-        short& c = row[x];
-        if (c == kClassGreen && inPlaneCount(row, nx, x, kClassBackground) >= 3) c = kClassBackground;
-        if (c == kClassBlue && inPlaneCount(row, nx, x, kClassBackground) >= 3) c = kClassBackground;
-      }
-    }
+  inPlanePass(classes, [](short* row, int nx, int x) {
+    short& c = row[x];
+    if (c == kClassGreen && inPlaneCount(row, nx, x, kClassBackground) >= 3) c = kClassBackground;
+    if (c == kClassBlue && inPlaneCount(row, nx, x, kClassBackground) >= 3) c = kClassBackground;
+  });
 }
 
 }  // namespace quorvel

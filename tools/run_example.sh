@@ -13,4 +13,6 @@ export QT_QPA_PLATFORM=offscreen
 # data-set directory, slices, file stem, green and blue threshold (-1: dynamic),
 # green and blue dynamic-threshold parameter, minimum component size
 build/release/quorvel "$data" 10 slice -1 0 1.0 1.0 20
-echo "Results written to $data (Results.txt, label files, result images) and $PWD/examples/AllResults.txt"
+echo "Results written to $data: Results.txt, labelinfo_green.dat, CClabels_*.dat," \
+     "result100.png .. result109.png, CCgreen100.png .. CCgreen109.png;" \
+     "one line appended to $PWD/examples/AllResults.txt"

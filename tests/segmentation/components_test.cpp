@@ -11,7 +11,7 @@
 #include "segmentation/component_labeling.h"
 #include "segmentation/component_reference.h"
 #include "segmentation/surface_tesselation.h"
-#include "support/qt_app.h"
+#include "segmentation/captured_tesselation.h"
 
 namespace {
 
@@ -171,14 +171,9 @@ TEST(Labelling, SameAsTheSchemeOnBlobVolumes) {
 }
 
 // The pipeline's labelling and size filters through the object.
-struct Filter : ::testing::Test {
-  std::ostringstream out;
-  std::unique_ptr<quorvel::ScopedLogCapture> capture;
-  std::unique_ptr<SurfaceTesselation> st;
+struct Filter : ::testing::Test, CapturedTesselation {
   void SetUp() override {
-    ensureQtApp();
-    capture = std::make_unique<quorvel::ScopedLogCapture>(out);
-    st = std::make_unique<SurfaceTesselation>("d", 5, "s", 0, 0, 0, 0, 3);
+    make("d", 5, 0, 0, 0, 0, 3);
     st->xrange = 8;
     st->yrange = 6;
     st->nslices = 4;

@@ -7,21 +7,15 @@
 #include "platform/log.h"
 #include "segmentation/channel_measures.h"
 #include "segmentation/surface_tesselation.h"
-#include "support/qt_app.h"
+#include "segmentation/captured_tesselation.h"
 
 namespace {
 
 using quorvel::Volume;
 
-struct Measure : ::testing::Test {
-  std::ostringstream out;
-  std::unique_ptr<quorvel::ScopedLogCapture> capture;
-  std::unique_ptr<SurfaceTesselation> st;
-  void make(int nx, int ny, int nz) {
-    ensureQtApp();
-    capture.reset();  // a new capture over a live one would restore the wrong stream
-    capture = std::make_unique<quorvel::ScopedLogCapture>(out);
-    st = std::make_unique<SurfaceTesselation>("d", nz, "s", 0, 0, 0, 0, 1);
+struct Measure : ::testing::Test, CapturedTesselation {
+  void stack(int nx, int ny, int nz) {
+    make("d", nz, 0, 0, 0, 0, 1);
     st->xrange = nx;
     st->yrange = ny;
     st->nslices = nz;
@@ -63,7 +57,7 @@ std::string report(int gs, int bs, int gv, int bv, int tia, int ng, int nb, int 
 
 TEST_F(Measure, GreenPairNextToABlueVoxelAndASecondRun) {
   for (int side : {+1, -1}) {
-    make(7, 5, 5);
+    stack(7, 5, 5);
     green(2, 2, 2);
     green(3, 2, 2);
     const int bx = side > 0 ? 4 : 1;
@@ -93,7 +87,7 @@ TEST_F(Measure, CubeSurfaceAwayFromAndNextToTheEndSlices) {
   // 26: every voxel but the centre; 24: on the first and the last interior
   // slice the centre's missing neighbour is not tested.
   for (const Case& c : std::vector<Case>{{9, 3, 27, 26}, {5, 1, 27, 24}, {6, 1, 27, 25}}) {
-    make(7, 7, c.nz);
+    stack(7, 7, c.nz);
     for (int z = c.z0; z < c.z0 + 3; ++z)
       for (int y = 2; y < 5; ++y)
         for (int x = 2; x < 5; ++x) green(x, y, z);
@@ -105,7 +99,7 @@ TEST_F(Measure, CubeSurfaceAwayFromAndNextToTheEndSlices) {
 }
 
 TEST_F(Measure, SingleVoxelsTheFrameAndTheThreeSliceRule) {
-  make(5, 5, 3);
+  stack(5, 5, 3);
   green(2, 2, 1);
   st->classMap.at(0, 2, 1) = kClassBlue;  // on the frame: never measured
   st->measureSurfacesAndInterfaces();
@@ -113,7 +107,7 @@ TEST_F(Measure, SingleVoxelsTheFrameAndTheThreeSliceRule) {
   EXPECT_EQ(st->GreenChannelSurface, 1);
   EXPECT_EQ(st->BlueChannelVolume, 0);
   // Three slices: slice 1 is first and last; only the neighbour above is tested.
-  make(5, 5, 3);
+  stack(5, 5, 3);
   for (int y = 1; y <= 3; ++y)
     for (int x = 1; x <= 3; ++x) green(x, y, 1);
   green(2, 2, 2);

@@ -11,7 +11,7 @@
 #include "platform/prompts.h"
 #include "segmentation/stack_io.h"
 #include "segmentation/surface_tesselation.h"
-#include "support/qt_app.h"
+#include "segmentation/captured_tesselation.h"
 
 namespace {
 
@@ -25,17 +25,9 @@ QImage handImage(int w, int h, int salt) {
   return img;
 }
 
-struct LoadStack : ::testing::Test {
+struct LoadStack : ::testing::Test, CapturedTesselation {
   QTemporaryDir tmp;
-  std::ostringstream out;
-  std::unique_ptr<quorvel::ScopedLogCapture> capture;
-  std::unique_ptr<SurfaceTesselation> st;
-  void SetUp() override {
-    ensureQtApp();
-    capture = std::make_unique<quorvel::ScopedLogCapture>(out);
-    st = std::make_unique<SurfaceTesselation>(tmp.path(), 3, "s", 0, 0, 0, 0, 0);
-    out.str("");
-  }
+  void SetUp() override { make(tmp.path(), 3, 0, 0, 0, 0, 0); }
   QString path(const QString& name) const { return QDir(tmp.path()).filePath(name); }
   void save(const QImage& img, const QString& name) { ASSERT_TRUE(img.save(path(name), "PNG")); }
 };

@@ -13,7 +13,7 @@
 #include "platform/log.h"
 #include "segmentation/surface_tesselation.h"
 #include "segmentation/threshold_filters.h"
-#include "support/qt_app.h"
+#include "segmentation/captured_tesselation.h"
 
 namespace {
 
@@ -145,15 +145,10 @@ TEST(FillAndErosion, OnePassWorksInPlace) {
 // moves the upper edge of that flat histogram down one level per pass, so the
 // normalised histogram is 255 up to level 134 and 0 above: with lag 3 the
 // threshold is 137.
-struct ThresholdRun : ::testing::Test {
+struct ThresholdRun : ::testing::Test, CapturedTesselation {
   QTemporaryDir tmp;
-  std::ostringstream out;
-  std::unique_ptr<quorvel::ScopedLogCapture> capture;
-  std::unique_ptr<SurfaceTesselation> st;
-  void make(int green, int blue, double pg, double pb) {
-    ensureQtApp();
-    capture = std::make_unique<quorvel::ScopedLogCapture>(out);
-    st = std::make_unique<SurfaceTesselation>(tmp.path(), 3, "s", green, blue, pg, pb, 0);
+  void ramp(int green, int blue, double pg, double pb) {
+    make(tmp.path(), 3, green, blue, pg, pb, 0);
     st->xrange = 12;
     st->yrange = 18;
     st->nslices = 3;
@@ -171,7 +166,7 @@ struct ThresholdRun : ::testing::Test {
 };
 
 TEST_F(ThresholdRun, DynamicThresholdOfTheRampAndTheHistogramFile) {
-  make(-1, 0, 1.0, 0.4);
+  ramp(-1, 0, 1.0, 0.4);
   st->applyThreshold(tmp.path());
   EXPECT_EQ(out.str(),
             "Applying Threshold to generated segmented image ...\n"
@@ -201,7 +196,7 @@ TEST_F(ThresholdRun, DynamicThresholdOfTheRampAndTheHistogramFile) {
 }
 
 TEST_F(ThresholdRun, FailedSearchFallsBackToTwo) {
-  make(-1, 0, 7.0, -2.0);  // lag 0 never finds a threshold; a negative parameter neither
+  ramp(-1, 0, 7.0, -2.0);  // lag 0 never finds a threshold; a negative parameter neither
   st->applyThreshold(tmp.path());
   EXPECT_EQ(out.str(),
             "Applying Threshold to generated segmented image ...\n"
@@ -217,7 +212,7 @@ TEST_F(ThresholdRun, FailedSearchFallsBackToTwo) {
 }
 
 TEST_F(ThresholdRun, FixedThresholdsClassifyAndSmoothWithoutAFile) {
-  make(0, 200, 0, 0);
+  ramp(0, 200, 0, 0);
   st->applyThreshold(tmp.path() + "/missing-directory");
   EXPECT_EQ(out.str(),
             "Applying Threshold to generated segmented image ...\n"
@@ -236,7 +231,7 @@ TEST_F(ThresholdRun, FixedThresholdsClassifyAndSmoothWithoutAFile) {
 }
 
 TEST_F(ThresholdRun, TwoSlicesClassifyNothing) {
-  make(20, 20, 0, 0);
+  ramp(20, 20, 0, 0);
   st->nslices = 2;
   st->voxelData.reset(12, 18, 2);
   st->classMap.reset(12, 18, 2);

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <iostream>
 
 #include "platform/random15.h"
@@ -26,20 +27,27 @@ int noiseAt(unsigned seed, int x, int y, int z, int amplitude) {
 
 }  // namespace
 
+namespace {
+// A cell of a channel somewhere in the stack, most of it in the inner slices.
+Blob freeBlob(const StackSpec& spec, int channel, int minR, int maxR) {
+  Blob b;
+  b.channel = channel;
+  b.r = uniform(minR, maxR);
+  b.rz = std::max(1.0, b.r * spec.zRadiusFactor);
+  b.x = uniform(0, spec.width);
+  b.y = uniform(0, spec.height);
+  b.z = spec.slices > 2 ? uniform(1, spec.slices - 1) : spec.slices / 2.0;
+  return b;
+}
+}  // namespace
+
 std::vector<Blob> makeBlobs(const StackSpec& spec) {
   seedRandom15(spec.seed);
   std::vector<Blob> blobs;
   const int minR = std::max(1, spec.minRadius);
   const int maxR = std::max(minR, spec.maxRadius);
   for (int i = 0; i < spec.blobCount; ++i) {
-    Blob g;
-    g.channel = 1;
-    g.r = uniform(minR, maxR);
-    g.rz = std::max(1.0, g.r * spec.zRadiusFactor);
-    g.x = uniform(0, spec.width);
-    g.y = uniform(0, spec.height);
-    // Keep most of the cell inside the inner slices.
-    g.z = spec.slices > 2 ? uniform(1, spec.slices - 1) : spec.slices / 2.0;
+    const Blob g = freeBlob(spec, 1, minR, maxR);
     blobs.push_back(g);
     const int kind = random15() % 4;
     if (kind <= 1) {
@@ -55,14 +63,7 @@ std::vector<Blob> makeBlobs(const StackSpec& spec) {
       b.y = g.y + d * std::sin(angle);
       blobs.push_back(b);
     } else if (kind == 2) {
-      Blob b;
-      b.channel = 2;
-      b.r = uniform(minR, maxR);
-      b.rz = std::max(1.0, b.r * spec.zRadiusFactor);
-      b.x = uniform(0, spec.width);
-      b.y = uniform(0, spec.height);
-      b.z = spec.slices > 2 ? uniform(1, spec.slices - 1) : spec.slices / 2.0;
-      blobs.push_back(b);
+      blobs.push_back(freeBlob(spec, 2, minR, maxR));
     }
   }
   return blobs;

@@ -1,0 +1,55 @@
+// Files of one labelled stack: the per-slice label images, the label volume
+// files (one big-endian int32 per voxel, z outermost, x innermost) and
+// "labelinfo_green.dat" (the green label count, then 21 packed bytes per
+// label). Free functions over plain data; every writer reports a file it could
+// not create or fully write with one line naming it and returns false.
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <array>
+#include <ostream>
+#include <vector>
+
+#include "platform/volume.h"
+
+namespace quorvel {
+
+// The one line that names an output file that could not be created or written.
+void reportUnwritable(const QString& path, std::ostream& log);
+
+// Creates or truncates a file and leaves it empty.
+bool writeEmptyFile(const QString& path, std::ostream& log);
+
+// Writes every value of the volume, a slice at a time, as big-endian int32:
+// voxel (x, y, z) at byte 4 * (x + nx * (y + ny * z)).
+bool writeLabelVolume(const QString& path, const Volume<int>& labels, std::ostream& log);
+
+// Fills `image` (nx by ny, 32-bit RGB) with slice z of the labels: the colour
+// of label L when L >= 1 and the table has an entry for it, black otherwise.
+void paintLabelSlice(const Volume<int>& labels, int z,
+                     const std::vector<std::array<int, 3>>& colours, QImage& image);
+
+// The green channel's per-label arrays, indexed by label, entry 0 the
+// background. Record 0's centre holds the background's index sums, the
+// others the components' truncated means.
+struct GreenLabelArrays {
+  int count = 0;  // greenLabelCount
+  const std::vector<int>* sizes = nullptr;
+  const std::vector<std::array<int, 3>>* centroids = nullptr;
+  const std::vector<unsigned char>* interfacing = nullptr;
+  const std::vector<int>* interfaceArea = nullptr;
+};
+
+// Bytes of "labelinfo_green.dat" for these arrays: 4 + 21 * count. Empty when
+// the count is negative or an array holds fewer than `count` entries.
+QByteArray labelInfoBytes(const GreenLabelArrays& arrays);
+
+// Writes "labelinfo_green.dat"; false, with a line, when the arrays do not
+// cover `count` labels or the file could not be written.
+bool writeLabelInfoFile(const QString& path, const GreenLabelArrays& arrays, std::ostream& log);
+
+// Writes `bytes` to a new or truncated file in one piece.
+bool writeWholeFile(const QString& path, const QByteArray& bytes, std::ostream& log);
+
+}  // namespace quorvel

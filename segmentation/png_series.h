@@ -1,0 +1,42 @@
+// Saves a series of images as PNG files with a few encodings running at once.
+// The bytes of every file are those of a plain QImage::save; only the wall
+// time changes. A file that could not be written is named by one line, in the
+// order of the series.
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <deque>
+#include <future>
+#include <ostream>
+
+namespace quorvel {
+
+class PngSeriesWriter {
+ public:
+  // maxInFlight 0 picks a small number from the machine's cores.
+  explicit PngSeriesWriter(std::ostream& log, int maxInFlight = 0);
+  ~PngSeriesWriter();  // waits for the encodings still running
+  PngSeriesWriter(const PngSeriesWriter&) = delete;
+  PngSeriesWriter& operator=(const PngSeriesWriter&) = delete;
+
+  // Queues the image (the writer keeps its own reference) for `path`; waits
+  // for the oldest encoding first when maxInFlight are running.
+  void save(const QImage& image, const QString& path);
+  // Waits for every queued file; true when all of them were written.
+  bool finish();
+
+ private:
+  struct Pending {
+    QString path;
+    std::future<bool> done;
+  };
+  void collectOldest();
+
+  std::ostream& log_;
+  size_t maxInFlight_;
+  std::deque<Pending> pending_;
+  bool ok_ = true;
+};
+
+}  // namespace quorvel
