@@ -534,4 +534,15 @@ TEST_F(FillFixture, EmptySurfacesAndShortArraysDrawNothing) {
   EXPECT_TRUE(fill(0.0).empty());
 }
 
+TEST_F(FillFixture, TrianglesOutsideTheGridsArraysAreNotRead) {
+  build({{{0, 0.0}}});
+  ASSERT_EQ(fill(0.0).size(), 1u);
+  // A row the grid did not allocate has no length the view could trust.
+  SurfTri* own = g.surftrigrid[0];
+  SurfTri foreign[1] = {own[0]};
+  g.surftrigrid[0] = foreign;
+  EXPECT_TRUE(fill(0.0).empty());
+  g.surftrigrid[0] = own;
+}
+
 }  // namespace
