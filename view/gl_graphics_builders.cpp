@@ -1,11 +1,12 @@
 // The view's display-list builders. Each compiles one new list in this view's
-// context through the immediate sink and returns its id. The grid pictures are
-// empty lists until their drawing is written.
+// context through the immediate sink and returns its id. The grid pictures not
+// yet written compile empty lists.
 #include "platform/log.h"
 #include "segmentation/surface_tesselation.h"
 #include "view/cell_track_view.h"
 #include "view/gl_graphics.h"
 #include "view/gl_sink.h"
+#include "view/grid_surface_view.h"
 #include "view/segmentation_views.h"
 #include "view/sort_by_value.h"
 #include "view/time_course_view.h"
@@ -45,8 +46,25 @@ GLuint GLGraphics::drawSurfaceVertexCrosses() { return compileList(nothing); }
 GLuint GLGraphics::drawtetrawiregrid() { return compileList(nothing); }
 GLuint GLGraphics::drawWireGrids(int) { return compileList(nothing); }
 GLuint GLGraphics::drawSurfaceDebug(int) { return compileList(nothing); }
-GLuint GLGraphics::drawtesselation_voronoiDL(int) { return compileList(nothing); }
-GLuint GLGraphics::drawtesselation_voronoi_fillsurface(int) { return compileList(nothing); }
+
+GLuint GLGraphics::drawtesselation_voronoiDL(int z) {
+  quorvel::GridSurfaceWireOptions options;
+  options.site = z;
+  options.neighbour = zintnb;
+  options.volumewire = volumewire;
+  const VoronoiGrid* g = grid;
+  return compileList(
+      [g, &options](GlSink& sink) { quorvel::drawGridSurfaceWire(g, options, sink, logStream()); });
+}
+
+// z is accepted for the builder convention; the filled surface has no index.
+GLuint GLGraphics::drawtesselation_voronoi_fillsurface(int) {
+  const VoronoiGrid* g = grid;
+  const double t = transparency;
+  return compileList(
+      [g, t](GlSink& sink) { quorvel::drawGridSurfaceFill(g, t, sink, logStream()); });
+}
+
 GLuint GLGraphics::drawVoronoiexeSurfaces() { return compileList(nothing); }
 GLuint GLGraphics::drawCornerOrderingTest() { return compileList(nothing); }
 GLuint GLGraphics::drawPlaneSection(int) { return compileList(nothing); }

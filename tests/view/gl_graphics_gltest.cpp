@@ -14,6 +14,8 @@
 #include <sstream>
 #include <vector>
 
+#include "grid/record_arrays.h"
+#include "grid/voronoi_grid.h"
 #include "platform/log.h"
 #include "segmentation/surface_tesselation.h"
 #include "support/qt_app.h"
@@ -431,10 +433,102 @@ TEST(GLGraphicsGL, SelectionToolDragRebuildsSurfaceAndCrosshair) {
   EXPECT_DOUBLE_EQ(view->zoom, 1.0);
   EXPECT_DOUBLE_EQ(view->crosshairPos.x, 1.0);
   EXPECT_EQ(log.str(),
-            "drawtesselation_voronoi ...\n- FillSurface=0\nposition selection tool.\n"
-            "Fadenkreuz position = 1, 0, 0\n");
+            "drawtesselation_voronoi ...\n- FillSurface=0\nzint=0\ndraw tesselation_voronoiDL ...\n"
+            "position selection tool.\nFadenkreuz position = 1, 0, 0\n");
   EXPECT_NE(view->crosshairList, 0u);
   EXPECT_EQ(liveLists(*view).size(), 2u);
+}
+
+// One surface holding one large triangle around the origin (z 0 after the
+// shift of zmin 1, zmax 1).
+struct TriangleGrid {
+  VoronoiGrid grid{nullptr};
+  TriangleGrid() {
+    grid.zmin = grid.zmax = 1.0;
+    grid.suvosizepart = quorvel::allocateRecords<int>(1);
+    grid.surftrisizepart = quorvel::allocateRecords<int>(1);
+    grid.suvoVertex = quorvel::allocateRecords<Vertexx*>(1);
+    grid.surftrigrid = quorvel::allocateRecords<SurfTri*>(1);
+    grid.suvosizepart[0] = 3;
+    grid.surftrisizepart[0] = 1;
+    Vertexx* v = grid.suvoVertex[0] = quorvel::allocateRecords<Vertexx>(3);
+    const double xy[3][2] = {{-1.0, -1.0}, {1.0, -1.0}, {0.0, 1.0}};
+    SurfTri* t = grid.surftrigrid[0] = quorvel::allocateRecords<SurfTri>(1);
+    for (int c = 0; c < 3; ++c) {
+      v[c].x = xy[c][0];
+      v[c].y = xy[c][1];
+      v[c].z = 1.0;
+      v[c].normal[2] = 1.0;
+      t[0].corners[c] = &v[c];
+    }
+  }
+};
+
+TEST(GLGraphicsGL, GridSurfaceCommandRebuildsItsListsWithoutLeaks) {
+  TriangleGrid g;
+  auto view = makeView();
+  view->grid = &g.grid;
+  view->showCornerOrderingTest();
+  view->drawRG(0);  // an overlay in secondList
+  const GLuint overlay = view->secondList;
+  std::ostringstream log;
+  {
+    quorvel::ScopedLogCapture capture(log);
+    for (int i = 0; i < 3; ++i) view->drawtesselation_voronoi(-1);
+  }
+  // Filling off: only mainList is rebuilt; the overlay stays.
+  EXPECT_EQ(view->secondList, overlay);
+  EXPECT_TRUE(glIsList(overlay));
+  EXPECT_EQ(liveLists(*view).size(), 3u);  // main, stereo, second
+  EXPECT_EQ(log.str().rfind("drawtesselation_voronoi ...\n- FillSurface=0\nzint=-1\n", 0), 0u)
+      << log.str();
+
+  view->FillSurface = true;
+  log.str("");
+  {
+    quorvel::ScopedLogCapture capture(log);
+    GLGraphics::zintnb = 0;
+    view->zint = 7;
+    view->sweepslot(4);
+    view->sweepslot(4);
+  }
+  EXPECT_EQ(GLGraphics::zintnb, 4);
+  GLGraphics::zintnb = 0;
+  // Filled surface in mainList, built first; the wire view replaces the overlay.
+  EXPECT_EQ(log.str().rfind("drawtesselation_voronoi ...\n+ FillSurface=1\n"
+                            "draw tesselation_voronoi fillsurface...\nzint=7\n",
+                            0),
+            0u)
+      << log.str();
+  EXPECT_FALSE(glIsList(overlay));
+  EXPECT_EQ(liveLists(*view).size(), 3u);
+}
+
+TEST(GLGraphicsGL, FilledSurfaceAlphaReachesTheFrame) {
+  TriangleGrid g;
+  auto view = makeView();
+  view->grid = &g.grid;
+  view->FillSurface = true;
+  struct Case {
+    bool blending;
+    double transparency;
+    int red;
+  };
+  for (const Case& c : {Case{false, 0.5, 255}, Case{true, 0.0, 255}, Case{true, 0.5, 128}}) {
+    view->blending = c.blending;
+    view->transparency = c.transparency;
+    {
+      std::ostringstream quiet;
+      quorvel::ScopedLogCapture capture(quiet);
+      view->drawtesselation_voronoi(-1);
+    }
+    view->makeCurrent();
+    const QImage frame = view->grabFrameBuffer();
+    // Below the origin marker, inside the triangle.
+    const QRgb p = frame.pixel(100, 65);
+    EXPECT_NEAR(qRed(p), c.red, 2) << c.blending << " " << c.transparency;
+    EXPECT_EQ(qGreen(p), 0);
+  }
 }
 
 TEST(GLGraphicsGL, TogglesWriteTheirLines) {
