@@ -80,18 +80,6 @@ void VoronoiGrid::loadvoro(QString&) {}
 void VoronoiGrid::loadDefaultGrid(int) {}
 void VoronoiGrid::printVoronoiVertices() {}
 
-// --- integrity checks ---
-int VoronoiGrid::gridIntegrityCheck(int, int& areaFaults) {
-  areaFaults = 0;
-  return 0;
-}
-int VoronoiGrid::surfaceGridIntegrityCheck(int, int) { return 0; }
-
-// --- reaction-diffusion ---
-void VoronoiGrid::runFiniteVolume() {}
-void VoronoiGrid::finiteVolumeReactionDiffusion(Vertexx*, int) {}
-void VoronoiGrid::solveReactionODE() {}
-
 // --- simulation results ---
 void VoronoiGrid::loadSimulationData(const QString&, const QString&) {}
 void VoronoiGrid::loadSurfaceSimulationData(const QString&) {}
