@@ -162,13 +162,24 @@ void runWellMixedReaction(ReactionHistory history, std::ostream& out) {
 
 // ------------------------------------------------ VoronoiGrid entries
 
+namespace {
+
+// Sites of an array that exist: count, but never more than the array holds
+// when it came from allocateRecords.
+int existingCells(const Vertexx* cells, int count) {
+  const std::int64_t allocated = quorvel::recordCount(cells);
+  return allocated > 0 && count > allocated ? static_cast<int>(allocated) : count;
+}
+
+}  // namespace
+
 // Only the test-grid builders set innervorosize; a generated or loaded grid
-// leaves it 0 and then all its sites are the cells (and the source strength,
-// as innervorosize would be).
+// leaves it 0 and then all its sites are the cells (and their count the
+// source strength, as innervorosize would be).
 void VoronoiGrid::runFiniteVolume() {
   int n = innervorosize;
   if (n <= 0) {
-    n = vorosize;
+    n = existingCells(voroVertex, vorosize);
     if (n > 0) {
       quorvel::logStream() << "No inner site count set; computing on all " << n << " sites."
                            << quorvel::endl;
@@ -178,9 +189,7 @@ void VoronoiGrid::runFiniteVolume() {
 }
 
 void VoronoiGrid::finiteVolumeReactionDiffusion(Vertexx* cells, int n) {
-  // Never read past the cell array.
-  const std::int64_t allocated = quorvel::recordCount(cells);
-  const int cellCount = allocated > 0 && n > allocated ? static_cast<int>(allocated) : n;
+  const int cellCount = existingCells(cells, n);
   const double strength = innervorosize > 0 ? innervorosize : cellCount;
   quorvel::runReactionDiffusion(cells, cellCount, strength, {historyA, historyB, historyTime},
                                 quorvel::logStream());
