@@ -191,8 +191,10 @@ void VoronoiGrid::runFiniteVolume() {
 void VoronoiGrid::finiteVolumeReactionDiffusion(Vertexx* cells, int n) {
   const int cellCount = existingCells(cells, n);
   const double strength = innervorosize > 0 ? innervorosize : cellCount;
-  quorvel::runReactionDiffusion(cells, cellCount, strength, {historyA, historyB, historyTime},
-                                quorvel::logStream());
+  runGuarded("the finite volume reaction diffusion", [&] {
+    quorvel::runReactionDiffusion(cells, cellCount, strength, {historyA, historyB, historyTime},
+                                  quorvel::logStream());
+  });
 }
 
 void VoronoiGrid::solveReactionODE() {
