@@ -102,6 +102,15 @@ CheckCounts checkNeighbourhoods(const Vertexx* sites, int count, const SiteFilte
   return counts;
 }
 
+// True when entry s of a per-surface table exists. A table from
+// allocateRecords knows its length; any other is taken at its word.
+template <class T>
+bool hasRow(const T* table, int s) {
+  if (table == nullptr || s < 0) return false;
+  const std::int64_t rows = quorvel::recordCount(table);
+  return rows == 0 || s < rows;
+}
+
 }  // namespace
 
 int VoronoiGrid::gridIntegrityCheck(int subdomain, int& areaFaults) {
@@ -127,12 +136,8 @@ int VoronoiGrid::surfaceGridIntegrityCheck(int surface, int /*ignored*/) {
       << quorvel::endl;
   // The main window always asks for surface 1, which a grid with one surface
   // (or none yet) does not have: say so instead of reading past the rows.
-  const bool exists = surface >= 0 && surface < NumberOfSurfaces && suvoVertex != nullptr &&
-                      suvosizepart != nullptr &&
-                      (quorvel::recordCount(suvoVertex) == 0 ||
-                       surface < quorvel::recordCount(suvoVertex)) &&
-                      (quorvel::recordCount(suvosizepart) == 0 ||
-                       surface < quorvel::recordCount(suvosizepart));
+  const bool exists =
+      surface < NumberOfSurfaces && hasRow(suvoVertex, surface) && hasRow(suvosizepart, surface);
   CheckCounts counts;
   if (exists) {
     counts = checkNeighbourhoods(suvoVertex[surface], suvosizepart[surface], SiteFilter{}, out);

@@ -155,8 +155,8 @@ TEST(IntegrityChecks, MissingSurfaceIsReportedNotRead) {
     quorvel::ScopedLogCapture capture(out);
     EXPECT_EQ(fresh.surfaceGridIntegrityCheck(1, 0), 0);
   }
-  const std::string missing = std::string(kSurfaceStart) + "No surface grid 1 to check.\n" +
-                              surfaceEnd(0, 0);
+  const std::string missing =
+      std::string(kSurfaceStart) + "No surface grid 1 to check.\n" + surfaceEnd(0, 0);
   EXPECT_EQ(out.str(), missing);
 
   SurfaceGrid one(3);
@@ -193,7 +193,8 @@ TEST(IntegrityChecks, OneSidedNeighbourhoodsAreReportedAtTheListingSite) {
   s.list(2, 1, 1.0);  // listed twice: two one-sided slots
   int neighbourhood = -1, size = -1;
   EXPECT_EQ(v.check(1, neighbourhood, size),
-            kVolumeStart + std::string("--nb INEQUALITY@0\n--nb INEQUALITY@2\n--nb INEQUALITY@2\n") +
+            kVolumeStart +
+                std::string("--nb INEQUALITY@0\n--nb INEQUALITY@2\n--nb INEQUALITY@2\n") +
                 volumeEnd(3, 0));
   EXPECT_EQ(neighbourhood, 3);
   EXPECT_EQ(size, 0);
@@ -241,12 +242,13 @@ TEST(IntegrityChecks, SizeFaultLinesCarryPositionsSlotsAndSignedDifference) {
   three.surfaceLink = &surfacePoint;
   int neighbourhood = -1, size = -1;
   EXPECT_EQ(v.check(1, neighbourhood, size),
-            kVolumeStart + std::string("--nb INEQUALITY@2\n"
-                                       "area inconsistent: vi=2 (0), nb=1 (1), nb2=1 darea=0.5 "
-                                       "len=2\n"
-                                       "area inconsistent: vi=3 (1), nb=1 (0), nb2=1 darea=-0.5 "
-                                       "len=5\n"
-                                       "surflen=0.5\n") +
+            kVolumeStart +
+                std::string("--nb INEQUALITY@2\n"
+                            "area inconsistent: vi=2 (0), nb=1 (1), nb2=1 darea=0.5 "
+                            "len=2\n"
+                            "area inconsistent: vi=3 (1), nb=1 (0), nb2=1 darea=-0.5 "
+                            "len=5\n"
+                            "surflen=0.5\n") +
                 volumeEnd(1, 2));
   EXPECT_EQ(neighbourhood, 1);
   EXPECT_EQ(size, 2);
@@ -307,12 +309,13 @@ TEST(IntegrityChecks, SurfaceCheckFiltersNothingAndMatchesOnIndexAlone) {
   s.list(2, 1, 0.375);
   int neighbourhood = -1;
   EXPECT_EQ(g.check(1, neighbourhood),
-            kSurfaceStart + std::string("area inconsistent: vi=1 (1), nb=1 (1), nb2=0 "
-                                        "darea=-0.125 len=1\n"
-                                        "surflen=2\n"
-                                        "area inconsistent: vi=2 (1), nb=0 (1), nb2=1 "
-                                        "darea=0.125 len=2\n"
-                                        "surflen=3\n") +
+            kSurfaceStart +
+                std::string("area inconsistent: vi=1 (1), nb=1 (1), nb2=0 "
+                            "darea=-0.125 len=1\n"
+                            "surflen=2\n"
+                            "area inconsistent: vi=2 (1), nb=0 (1), nb2=1 "
+                            "darea=0.125 len=2\n"
+                            "surflen=3\n") +
                 surfaceEnd(0, 2));
   EXPECT_EQ(neighbourhood, 0);
 

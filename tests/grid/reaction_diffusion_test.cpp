@@ -3,6 +3,8 @@
 // mostly isolated cells with one- and two-step values by hand, the history
 // tables, the output lines, the bounds of the cell count, and the well-mixed
 // reaction.
+#include "grid/reaction_diffusion.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "grid/reaction_diffusion.h"
 #include "grid/record_arrays.h"
 #include "grid/voronoi_grid.h"
 #include "platform/log.h"
@@ -337,8 +338,7 @@ TEST_F(FiniteVolumeRun, OutputLinesOfTheFirstStep) {
   EXPECT_EQ(keeper.partial, "");
   EXPECT_EQ(keeper.head[0], "START FINITE VOLUME REACTION DIFFUSION ...");
   EXPECT_EQ(keeper.head[1], "initial concentration distribution species A:");
-  EXPECT_EQ(keeper.head[2],
-            repeat("0 ", 567) + "initial concentration distribution species B:");
+  EXPECT_EQ(keeper.head[2], repeat("0 ", 567) + "initial concentration distribution species B:");
   EXPECT_EQ(keeper.head[3], repeat("0 ", 567) + "timestep:[A] 0");
   // The outer cell prints whatever its history entry held.
   EXPECT_EQ(keeper.head[4], "0 0 0 7 " + repeat("0 ", 563) + "timestep:[B] 0");
@@ -374,9 +374,10 @@ TEST(FiniteVolume, CellCountsOutsideTheBoundsAreRefused) {
       quorvel::ScopedLogCapture capture(out);
       f.grid.finiteVolumeReactionDiffusion(f.row.cells(), n);
     }
-    EXPECT_EQ(out.str(), "Finite volume reaction diffusion needs at least 567 cells (a source "
-                         "sits in cell 566), the grid offers " +
-                             std::to_string(n) + "; nothing computed.\n");
+    EXPECT_EQ(out.str(),
+              "Finite volume reaction diffusion needs at least 567 cells (a source "
+              "sits in cell 566), the grid offers " +
+                  std::to_string(n) + "; nothing computed.\n");
     EXPECT_EQ(f.grid.historyA[0][0], kSentinel);
     EXPECT_EQ(f.grid.historyTime[0], kSentinel);
   }
@@ -439,8 +440,9 @@ TEST(FiniteVolume, CommandUsesInnerSitesOrElseAllSites) {
     quorvel::ScopedLogCapture capture(none);
     grid.runFiniteVolume();  // nothing generated yet
   }
-  EXPECT_EQ(none.str(), "Finite volume reaction diffusion needs at least 567 cells (a source sits "
-                        "in cell 566), the grid offers 0; nothing computed.\n");
+  EXPECT_EQ(none.str(),
+            "Finite volume reaction diffusion needs at least 567 cells (a source sits "
+            "in cell 566), the grid offers 0; nothing computed.\n");
 
   // A generated grid leaves innervorosize 0: all sites are the cells and
   // their count is the strength. The grid's array is 567 long although
@@ -497,9 +499,13 @@ TEST(WellMixedReaction, FirstStepsAndLines) {
   EXPECT_EQ(grid.historyTime[1], 1e-5);
   EXPECT_EQ(grid.historyA[1][0], kSentinel);
   ASSERT_EQ(keeper.head.size(), 13u);
-  const std::vector<std::string> expected = {
-      "START SOLVING REACTION EQUATION...", "timestep:[A] 0", "0.99998 timestep:[B] 0",
-      "1.00002 ", "total mass=2", "", "timestep:[A] 1"};
+  const std::vector<std::string> expected = {"START SOLVING REACTION EQUATION...",
+                                             "timestep:[A] 0",
+                                             "0.99998 timestep:[B] 0",
+                                             "1.00002 ",
+                                             "total mass=2",
+                                             "",
+                                             "timestep:[A] 1"};
   for (std::size_t k = 0; k < expected.size(); ++k) EXPECT_EQ(keeper.head[k], expected[k]);
   EXPECT_EQ(keeper.lines, 1u + 5u * 5000u);
   EXPECT_EQ(keeper.picked.size(), 5000u);
