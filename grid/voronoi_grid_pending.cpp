@@ -33,18 +33,6 @@ std::list<ListTriangle> VoronoiGrid::buildIcosphere() { return {}; }
 void VoronoiGrid::generateIcosphereSurface() {}
 void VoronoiGrid::convertTriangleListToSurfaceGrid(std::list<ListTriangle>) {}
 
-// --- integrity checks ---
-int VoronoiGrid::gridIntegrityCheck(int, int& areaFaults) {
-  areaFaults = 0;
-  return 0;
-}
-int VoronoiGrid::surfaceGridIntegrityCheck(int, int) { return 0; }
-
-// --- reaction-diffusion ---
-void VoronoiGrid::runFiniteVolume() {}
-void VoronoiGrid::finiteVolumeReactionDiffusion(Vertexx*, int) {}
-void VoronoiGrid::solveReactionODE() {}
-
 // --- simulation results ---
 void VoronoiGrid::loadSimulationData(const QString&, const QString&) {}
 void VoronoiGrid::loadSurfaceSimulationData(const QString&) {}
