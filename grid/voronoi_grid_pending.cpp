@@ -33,15 +33,6 @@ std::list<ListTriangle> VoronoiGrid::buildIcosphere() { return {}; }
 void VoronoiGrid::generateIcosphereSurface() {}
 void VoronoiGrid::convertTriangleListToSurfaceGrid(std::list<ListTriangle>) {}
 
-// --- simulation results ---
-void VoronoiGrid::loadSimulationData(const QString&, const QString&) {}
-void VoronoiGrid::loadSurfaceSimulationData(const QString&) {}
-void VoronoiGrid::printMoleculeCounts(int, int) {}
-void VoronoiGrid::printSurfaceElementMolecules(int, int) {}
-
-// --- qhull import ---
-void VoronoiGrid::readQhullGrid(const QString&) {}
-
 // --- diffusion tests and partitioned cells ---
 void VoronoiGrid::runVoronoiDiffusionTest(Vertexx*, int) {}
 void VoronoiGrid::runCubicDiffusionTest() {}
