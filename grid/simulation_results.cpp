@@ -210,7 +210,9 @@ static int stepsInTable(int steps) {
 void VoronoiGrid::printMoleculeCounts(int subdomain, int steps) {
   const int n = stepsInTable(steps);
   const int rows = surfaceOneSize(*this);
-  const bool volumeRows = conctimex != nullptr && quorvel::recordCount(conctimex) >= vorosize;
+  // Sites the arrays really hold: an import may have changed vorosize alone.
+  const bool volumeRows = conctimex != nullptr && quorvel::recordCount(conctimex) >= vorosize &&
+                          quorvel::recordCount(voroVertex) >= vorosize;
   const bool surfaceRowsPresent =
       conctimex_surf != nullptr && quorvel::recordCount(conctimex_surf) >= rows;
   for (int t = 0; t < n; ++t) {
