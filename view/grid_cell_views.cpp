@@ -54,7 +54,8 @@ void drawVoronoiAndTetra(const VoronoiGrid* grid, int tetra,
     const VoronoiGrid& g = *grid;
     const int n = readable(g.voroVertex, g.vorosize);
     colour(sink, colorTable[2]);
-    for (int i = 0; i < n; ++i) cross(sink, g.voroVertex[i].x, g.voroVertex[i].y, g.voroVertex[i].z, 0.05);
+    for (int i = 0; i < n; ++i)
+      cross(sink, g.voroVertex[i].x, g.voroVertex[i].y, g.voroVertex[i].z, 0.05);
 
     const Vertexx* row0 =
         g.NumberOfSurfaces > 0 && readable(g.suvoVertex, 1) == 1 ? g.suvoVertex[0] : nullptr;
@@ -221,7 +222,8 @@ void drawCornerOrderingTest(int viewIndex, GlSink& sink, std::ostream& log) {
   sink.color(1.0, 0.8, 0.0);
   cross(sink, kWalkPoints[1][0], kWalkPoints[1][1], kWalkPoints[1][2], h);
   sink.color(0.0, 1.0, 0.0);
-  for (int j = 2; j < n; ++j) cross(sink, kWalkPoints[j][0], kWalkPoints[j][1], kWalkPoints[j][2], h);
+  for (int j = 2; j < n; ++j)
+    cross(sink, kWalkPoints[j][0], kWalkPoints[j][1], kWalkPoints[j][2], h);
   sink.color(0.0, 0.0, 1.0);
   cross(sink, centre[0], centre[1], centre[2], h);
   for (int i = 0; i < length; ++i) {
