@@ -3,12 +3,12 @@
 #include <cmath>
 
 #include "platform/log.h"
-#include "view/grid_wire_draw.h"
+#include "view/grid_view_helpers.h"
 #include "view/grid_wire_views.h"
 
 namespace quorvel {
 
-using namespace wire;
+using namespace gridview;
 
 namespace {
 

@@ -3,41 +3,13 @@
 #include <cmath>
 
 #include "platform/log.h"
-#include "view/grid_wire_draw.h"
+#include "view/grid_view_helpers.h"
 
 namespace quorvel {
 
-using namespace wire;
+using namespace gridview;
 
 namespace {
-
-// The rows of one surface that exist.
-struct SurfaceRow {
-  const Vertexx* vertices = nullptr;
-  int vertexCount = 0;
-  const SurfTri* triangles = nullptr;
-  int triangleCount = 0;
-};
-
-int surfaceCount(const VoronoiGrid& g) { return std::max(0, g.NumberOfSurfaces); }
-
-int perSurface(const int* counts, const VoronoiGrid& g, int s) {
-  return s >= 0 && s < readable(counts, surfaceCount(g)) ? counts[s] : 0;
-}
-
-SurfaceRow surfaceRow(const VoronoiGrid& g, int s) {
-  SurfaceRow r;
-  const int rows = surfaceCount(g);
-  if (s < readable(g.suvoVertex, rows)) {
-    r.vertices = g.suvoVertex[s];
-    r.vertexCount = readable(r.vertices, perSurface(g.suvosizepart, g, s));
-  }
-  if (s < readable(g.surftrigrid, rows)) {
-    r.triangles = g.surftrigrid[s];
-    r.triangleCount = readable(r.triangles, perSurface(g.surftrisizepart, g, s));
-  }
-  return r;
-}
 
 void drawSurfaceLinks(const Vertexx* sites, int n, GlSink& sink) {
   for (int i = 0; i < n; ++i) {

@@ -11,6 +11,7 @@
 #include "grid/record_arrays.h"
 #include "grid/voronoi_grid.h"
 #include "view/gl_sink.h"
+#include "view/grid_test_records.h"
 
 namespace {
 
@@ -55,16 +56,8 @@ std::vector<RecordedSegment> crossAt(const RecordingGlSink& sink, const P& p, do
   return between(sink, {p.x - h, p.y, p.z}, {p.x + h, p.y, p.z});
 }
 
-void link(Vertexx& v, Vertexx* w, InterfaceWIN* face) {
-  v.nb[v.numnb] = w;
-  v.interfaces[v.numnb] = face;
-  ++v.numnb;
-}
-
-void setCorners(InterfaceWIN& f, std::vector<DualMesh*> cs) {
-  ASSERT_TRUE(f.corners.assign(cs.data(), static_cast<int>(cs.size())));
-  f.count = static_cast<int>(cs.size());
-}
+using gridtest::link;
+using gridtest::setCorners;
 
 void place(Vertexx& v, int index, double x, double y, double z) {
   v.index = index;
@@ -85,11 +78,7 @@ void place(Vertexx& v, int index, double x, double y, double z) {
 class WireGridFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    g.NumberOfSurfaces = 2;
-    g.suvosizepart = allocateRecords<int>(2);
-    g.surftrisizepart = allocateRecords<int>(2);
-    g.suvoVertex = allocateRecords<Vertexx*>(2);
-    g.surftrigrid = allocateRecords<SurfTri*>(2);
+    gridtest::setRows(g, 2);
 
     g.dualsize = 12;
     d = g.dualmesh = allocateRecords<DualMesh>(12);

@@ -1,5 +1,6 @@
-// Small drawing and bounding helpers shared by the grid wire, cell and plane
-// views.
+// Small drawing and bounding helpers shared by the grid views: how far the
+// grid's arrays may be read, the rows of one surface, segments, crosses and
+// face loops.
 #pragma once
 
 #include <algorithm>
@@ -11,13 +12,43 @@
 #include "view/view_state.h"
 
 namespace quorvel {
-namespace wire {
+namespace gridview {
 
 // Entries of p that may be read when n are claimed: n, capped at the length
 // of the record array p; none for anything else.
 template <class T>
 int readable(const T* p, std::int64_t n) {
   return static_cast<int>(std::clamp<std::int64_t>(std::min(n, recordCount(p)), 0, INT32_MAX));
+}
+
+inline int surfaceCount(const VoronoiGrid& g) { return std::max(0, g.NumberOfSurfaces); }
+
+// Entry s of a per-surface count array; 0 for a surface the grid does not
+// have or an entry the array does not hold.
+inline int perSurface(const int* counts, const VoronoiGrid& g, int s) {
+  return s >= 0 && s < readable(counts, surfaceCount(g)) ? counts[s] : 0;
+}
+
+// The vertices and triangles of one surface that exist.
+struct SurfaceRow {
+  const Vertexx* vertices = nullptr;
+  int vertexCount = 0;
+  const SurfTri* triangles = nullptr;
+  int triangleCount = 0;
+};
+
+inline SurfaceRow surfaceRow(const VoronoiGrid& g, int s) {
+  SurfaceRow r;
+  const int rows = surfaceCount(g);
+  if (s < readable(g.suvoVertex, rows)) {
+    r.vertices = g.suvoVertex[s];
+    r.vertexCount = readable(r.vertices, perSurface(g.suvosizepart, g, s));
+  }
+  if (s < readable(g.surftrigrid, rows)) {
+    r.triangles = g.surftrigrid[s];
+    r.triangleCount = readable(r.triangles, perSurface(g.surftrisizepart, g, s));
+  }
+  return r;
 }
 
 inline int neighbourCount(const Vertexx& v) { return std::clamp(v.numnb, 0, kMaxNeighbors); }
@@ -78,5 +109,5 @@ void tetraEdges(GlSink& sink, const P* const c[4], const int (&order)[6][2]) {
   for (const auto& e : order) segment(sink, *c[e[0]], *c[e[1]]);
 }
 
-}  // namespace wire
+}  // namespace gridview
 }  // namespace quorvel
