@@ -169,6 +169,40 @@ constexpr double kWalkReference[3] = {-0.006072788812763311, -0.0388893166051835
 
 }  // namespace
 
+int walkCorners(const double (*u)[3], int n, const double* reference, int* walk,
+                std::ostream& log) {
+  if (n <= 0) return 0;
+  // The walk may step onto a point it has visited and never come back to
+  // point 0: it ends when its list of n is full, or when no point lies on the
+  // turning side.
+  walk[0] = 0;
+  int length = 1;
+  int current = 0;
+  while (true) {
+    log << "c0=" << current << endl;
+    int next = -1;
+    double best = -1000.0;
+    for (int j = 0; j < n; ++j) {
+      if (j == current) continue;
+      double c[3];
+      VoronoiGrid::crossProduct(u[current], u[j], c);
+      if (VoronoiGrid::dotProduct(c, reference) >= 0) continue;
+      const double d = VoronoiGrid::dotProduct(u[current], u[j]);
+      if (d > best) {
+        best = d;
+        next = j;
+      }
+    }
+    if (next == 0) {
+      log << "cercle ferme!" << endl;
+      return length;
+    }
+    if (next < 0 || length >= n) return length;
+    walk[length++] = next;
+    current = next;
+  }
+}
+
 void drawCornerOrderingTest(int viewIndex, GlSink& sink, std::ostream& log) {
   log << "zint=" << viewIndex << endl;
   log << "draw tesselation_voronoiDL ..." << endl;
@@ -185,35 +219,8 @@ void drawCornerOrderingTest(int viewIndex, GlSink& sink, std::ostream& log) {
     for (int i = 0; i < 3; ++i) u[j][i] = l > 0 ? d[i] / l : 0.0;
   }
 
-  // The walk may step back onto a point it has visited and never close: it
-  // ends when its list of six is full, or when no point lies on the turning
-  // side.
   int walk[n] = {0};
-  int length = 1;
-  int current = 0;
-  while (true) {
-    log << "c0=" << current << endl;
-    int next = -1;
-    double best = -1000.0;
-    for (int j = 0; j < n; ++j) {
-      if (j == current) continue;
-      double c[3];
-      VoronoiGrid::crossProduct(u[current], u[j], c);
-      if (VoronoiGrid::dotProduct(c, kWalkReference) >= 0) continue;
-      const double d = VoronoiGrid::dotProduct(u[current], u[j]);
-      if (d > best) {
-        best = d;
-        next = j;
-      }
-    }
-    if (next == 0) {
-      log << "cercle ferme!" << endl;
-      break;
-    }
-    if (next < 0 || length >= n) break;
-    walk[length++] = next;
-    current = next;
-  }
+  const int length = walkCorners(u, n, kWalkReference, walk, log);
 
   sink.lineWidth(1.0);
   const double h = 0.002;

@@ -71,6 +71,13 @@ int tetraPlaneCuts(const double* const corners[4], double zp, PlaneCut out[4]);
 void drawPlaneSection(const std::list<TetraNode>* ring, int plane,
                       const std::array<Colour3, 20>& colorTable, GlSink& sink);
 
+// The corner walk over the unit directions u[0..n-1] of face corners from
+// their centre: from point 0, each step writes "c0=" with the current point
+// and goes to the point j whose u_current x u_j points against `reference`
+// with the largest u_current . u_j, until it comes back to point 0. Records
+// the visited points in walk (n entries) and returns their count.
+int walkCorners(const double (*u)[3], int n, const double* reference, int* walk, std::ostream& log);
+
 // The corner walk on six fixed points: the points, their centre and the walk
 // as segments; the visited points on the log.
 void drawCornerOrderingTest(int viewIndex, GlSink& sink, std::ostream& log);

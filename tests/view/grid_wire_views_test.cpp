@@ -551,3 +551,34 @@ TEST(CornerOrderingTest, WalkVisitsTheSixPointsAndCloses) {
 }
 
 }  // namespace
+
+namespace {
+
+// Point 0 straight up; six points on the unit circle, 60 degrees apart
+// clockwise. Seen against R = (0, 0.01, 1) the walk leaves point 0 and then
+// goes round the circle for ever: point 0 is never the nearest turn again.
+TEST(CornerWalk, AWalkThatNeverClosesStopsWhenItsListIsFull) {
+  const double pi = std::acos(-1.0);
+  double u[7][3] = {{0, 0, 1}};
+  for (int j = 1; j < 7; ++j) {
+    const double a = pi - (j - 1) * pi / 3.0;
+    u[j][0] = std::cos(a);
+    u[j][1] = std::sin(a);
+    u[j][2] = 0.0;
+  }
+  const double reference[3] = {0.0, 0.01, 1.0};
+  int walk[7] = {};
+  std::ostringstream log;
+  EXPECT_EQ(quorvel::walkCorners(u, 7, reference, walk, log), 7);
+  EXPECT_EQ(log.str(), "c0=0\nc0=1\nc0=2\nc0=3\nc0=4\nc0=5\nc0=6\n");
+  const int want[7] = {0, 1, 2, 3, 4, 5, 6};
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(walk[i], want[i]) << i;
+
+  // Nothing on the turning side: the walk ends where it started.
+  const double none[3] = {0.0, 0.0, 0.0};
+  std::ostringstream log2;
+  EXPECT_EQ(quorvel::walkCorners(u, 7, none, walk, log2), 1);
+  EXPECT_EQ(log2.str(), "c0=0\n");
+}
+
+}  // namespace
