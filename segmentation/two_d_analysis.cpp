@@ -42,8 +42,10 @@ void SurfaceTesselation::segmentImageChannels2D(const QImage& image) {
   yrange = ysize;
   nslices = 3;
   maskDepth = 3;
-  for (quorvel::Volume<short>* m : {&redMask, &greenMask, &blueMask}) m->reset(xsize, ysize, maskDepth, 0);
-  for (quorvel::Volume<int>* l : {&redLabels, &greenLabels, &blueLabels}) l->reset(xsize, ysize, maskDepth, 0);
+  for (quorvel::Volume<short>* m : {&redMask, &greenMask, &blueMask})
+    m->reset(xsize, ysize, maskDepth, 0);
+  for (quorvel::Volume<int>* l : {&redLabels, &greenLabels, &blueLabels})
+    l->reset(xsize, ysize, maskDepth, 0);
 
   quorvel::channelTest2D(image, {&redMask, &greenMask, &blueMask}, maskPlane);
   reconnectSegmentation(&redMask);
@@ -70,7 +72,8 @@ void SurfaceTesselation::segmentImageChannels2D(const QImage& image) {
 // The argument is not used: every call bridges all three masks once.
 void SurfaceTesselation::reconnectSegmentation(quorvel::Volume<short>*) {
   maskPlane = 1;
-  for (quorvel::Volume<short>* m : {&redMask, &greenMask, &blueMask}) quorvel::bridgeGaps2D(*m, maskPlane);
+  for (quorvel::Volume<short>* m : {&redMask, &greenMask, &blueMask})
+    quorvel::bridgeGaps2D(*m, maskPlane);
 }
 
 void SurfaceTesselation::controlLowImageQualitySegmentation() {
@@ -79,16 +82,19 @@ void SurfaceTesselation::controlLowImageQualitySegmentation() {
   for (auto& c : colours)
     for (int& v : c) v = static_cast<int>(quorvel::random15() / 32767.0 * 255.0);
 
-  const QString bluePath = quorvel::prompts().openFileName(this, tr("Load blue channel"), QDir::currentPath(), QString());
+  const QString bluePath = quorvel::prompts().openFileName(this, tr("Load blue channel"),
+                                                           QDir::currentPath(), QString());
   if (bluePath.isEmpty()) return;
   const QImage blue(bluePath);
-  const QString greenPath = quorvel::prompts().openFileName(this, tr("Load green channel"), QDir::currentPath(), QString());
+  const QString greenPath = quorvel::prompts().openFileName(this, tr("Load green channel"),
+                                                            QDir::currentPath(), QString());
   if (greenPath.isEmpty()) return;
   const QImage green(greenPath);
   // An unreadable channel would wipe the loaded data set for nothing.
   for (const auto& chosen : {std::make_pair(&blue, bluePath), std::make_pair(&green, greenPath)})
     if (chosen.first->isNull()) {
-      quorvel::prompts().information(this, tr("Opening image failed."), tr("Cannot load %1.").arg(chosen.second));
+      quorvel::prompts().information(this, tr("Opening image failed."),
+                                     tr("Cannot load %1.").arg(chosen.second));
       return;
     }
 
@@ -158,7 +164,8 @@ void SurfaceTesselation::computeVoronoiProximityRegion(QImage* img, int Proximit
 
   int proximityArea = 0, distalArea = 0;
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) ++(quorvel::isBlackPixel(img->pixel(x, y)) ? distalArea : proximityArea);
+    for (int x = 0; x < w; ++x)
+      ++(quorvel::isBlackPixel(img->pixel(x, y)) ? distalArea : proximityArea);
   const double density1 = static_cast<double>(proximal) / proximityArea;
   const double density2 = static_cast<double>(distal) / distalArea;
   const std::string rule(64, '=');
@@ -183,7 +190,8 @@ void SurfaceTesselation::analyzeProximity(QImage* img0, QImage* img1, int k, int
   }
   for (int y = 0; y < ysize; ++y)
     for (int x = 0; x < xsize; ++x)
-      if (img1->valid(x, y) && qRed(img1->pixel(x, y)) != 0) quorvel::setPixelInside(*img0, x, y, qRgb(155, 0, 0));
+      if (img1->valid(x, y) && qRed(img1->pixel(x, y)) != 0)
+        quorvel::setPixelInside(*img0, x, y, qRgb(155, 0, 0));
   for (int i = 0; i < k; ++i) {
     if (!kcoords[i]) continue;
     for (int dx = -1; dx <= 1; ++dx)

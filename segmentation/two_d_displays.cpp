@@ -26,20 +26,25 @@ void SurfaceTesselation::displayImageSlice(int z) {
   const QImage image = sliceImage(xrange, yrange, [&](int x, int y) -> QRgb {
     if (!classMap.contains(x, y, z)) return qRgb(0, 0, 0);
     switch (classMap.at(x, y, z)) {
-      case kClassBlue: return qRgb(0, 0, 255);
+      case kClassBlue:
+        return qRgb(0, 0, 255);
       case kClassGreen: {
         const int l = greenLabels.contains(x, y, z) ? greenLabels.at(x, y, z) : 0;
-        const bool interfacing = l >= 0 && static_cast<size_t>(l) < greenInterfacing.size() && greenInterfacing[l];
+        const bool interfacing =
+            l >= 0 && static_cast<size_t>(l) < greenInterfacing.size() && greenInterfacing[l];
         return interfacing ? qRgb(250, 200, 0) : qRgb(0, 255, 0);
       }
-      case kClassGreenInterface: return qRgb(255, 0, 0);
-      default: return qRgb(0, 0, 0);
+      case kClassGreenInterface:
+        return qRgb(255, 0, 0);
+      default:
+        return qRgb(0, 0, 0);
     }
   });
   quorvel::showImageInLabel(imageLabel, image, kSliceViewSide);
 }
 
-void SurfaceTesselation::displayThresholdedSlice(int greenThresholdValue, int blueThresholdValue, int z) {
+void SurfaceTesselation::displayThresholdedSlice(int greenThresholdValue, int blueThresholdValue,
+                                                 int z) {
   logStream() << "Displaying slice = " << z << endl;
   const QImage image = sliceImage(xrange, yrange, [&](int x, int y) -> QRgb {
     if (!voxelData.contains(x, y, z)) return qRgb(0, 0, 0);
@@ -52,7 +57,9 @@ void SurfaceTesselation::displayThresholdedSlice(int greenThresholdValue, int bl
 }
 
 // Slice z under the thresholds the stack was last classified with.
-void SurfaceTesselation::displayZ(int z) { displayThresholdedSlice(GREENTHRESHOLD, BLUETHRESHOLD, z); }
+void SurfaceTesselation::displayZ(int z) {
+  displayThresholdedSlice(GREENTHRESHOLD, BLUETHRESHOLD, z);
+}
 
 // The middle slice with threshold th for the channel color names (a blue
 // class value selects blue, anything else green); the other channel keeps
@@ -70,7 +77,8 @@ void SurfaceTesselation::viewcc2D(int z) {
               << "==============> z=" << z << endl
               << "current z displayed is " << z << endl;
   const QImage image = sliceImage(xrange, yrange, [&](int x, int y) -> QRgb {
-    const int l = labelVolume.contains(x + 1, y + 1, z + 1) ? labelVolume.at(x + 1, y + 1, z + 1) : 0;
+    const int l =
+        labelVolume.contains(x + 1, y + 1, z + 1) ? labelVolume.at(x + 1, y + 1, z + 1) : 0;
     if (l < 0) return qRgb(255, 255, 255);
     if (l == 0 || static_cast<size_t>(l) >= labelColours.size()) return qRgb(0, 0, 0);
     const auto& c = labelColours[l];

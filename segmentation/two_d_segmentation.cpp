@@ -13,9 +13,12 @@ namespace {
 
 int channelByte(QRgb c, int channel) {
   switch (channel) {
-    case kTwoDRed: return qRed(c);
-    case kTwoDGreen: return qGreen(c);
-    default: return qBlue(c);
+    case kTwoDRed:
+      return qRed(c);
+    case kTwoDGreen:
+      return qGreen(c);
+    default:
+      return qBlue(c);
   }
 }
 

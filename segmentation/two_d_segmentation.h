@@ -30,7 +30,7 @@ void channelTest2D(const QImage& image, std::array<Volume<short>*, 3> masks, int
 void bridgeGaps2D(Volume<short>& mask, int plane);
 
 // sizes[L] = number of elements of label L (1 .. count - 1); labels outside
-// that range are not counted. When sums is given, it receives the mean x, y
+// that range are not counted. When centroids is given, it receives the mean x, y
 // and z of each label with a size above 0 (others stay 0).
 void labelSizes2D(const Volume<int>& labels, int count, std::vector<int>& sizes,
                   std::vector<std::array<double, 3>>* centroids);

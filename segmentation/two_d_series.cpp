@@ -20,7 +20,9 @@ constexpr int kFirstSeriesNumber = 10;
 // one-pixel frame is dropped.
 constexpr int kSeriesOffset = 1;
 
-bool redAt(const QImage& image, int x, int y) { return image.valid(x, y) && qRed(image.pixel(x, y)) != 0; }
+bool redAt(const QImage& image, int x, int y) {
+  return image.valid(x, y) && qRed(image.pixel(x, y)) != 0;
+}
 
 }  // namespace
 
@@ -39,7 +41,8 @@ void SurfaceTesselation::removeOverlap() {
     quorvel::ensureTrueColour(image0);
     for (int y = 0; y < image0.height(); ++y)
       for (int x = 0; x < image0.width(); ++x)
-        if (qRed(image0.pixel(x, y)) != 0 && redAt(image1, x, y)) image0.setPixel(x, y, qRgba(0, 0, 0, 255));
+        if (qRed(image0.pixel(x, y)) != 0 && redAt(image1, x, y))
+          image0.setPixel(x, y, qRgba(0, 0, 0, 255));
     const QString out = outStem + n + ".png";
     log << "Saving overlap removal output file :" << out.toStdString() << endl;
     image0.save(out, "PNG");
@@ -48,17 +51,19 @@ void SurfaceTesselation::removeOverlap() {
 
 void SurfaceTesselation::loadRedImageSeries() {
   std::ostream& log = logStream();
-  const QString path =
-      quorvel::prompts().openFileName(this, tr("Open Image (middle slice) "), QDir::currentPath(), QString());
+  const QString path = quorvel::prompts().openFileName(this, tr("Open Image (middle slice) "),
+                                                       QDir::currentPath(), QString());
   if (path.isEmpty()) return;
   const QImage chosen(path);
   if (chosen.isNull()) {
-    quorvel::prompts().information(this, tr("Opening image failed."), tr("Cannot load %1.").arg(path));
+    quorvel::prompts().information(this, tr("Opening image failed."),
+                                   tr("Cannot load %1.").arg(path));
     return;
   }
   const long long depth = static_cast<long long>(std::max(0, nslices)) * zReplicationFactor;
   if (zReplicationFactor < 1 || depth > std::numeric_limits<int>::max()) {
-    log << "Cannot replicate " << nslices << " slices " << zReplicationFactor << " times; nothing loaded." << endl;
+    log << "Cannot replicate " << nslices << " slices " << zReplicationFactor
+        << " times; nothing loaded." << endl;
     return;
   }
   xsize = chosen.width();

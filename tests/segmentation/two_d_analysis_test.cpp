@@ -53,7 +53,8 @@ struct InTempDir : ::testing::Test, CapturedTesselation {
   int at = 0;
   for (const QString& e : expected) {
     while (at < lines.size() && lines[at] != e) ++at;
-    if (at == lines.size()) return ::testing::AssertionFailure() << "missing or out of order: " << e.toStdString();
+    if (at == lines.size())
+      return ::testing::AssertionFailure() << "missing or out of order: " << e.toStdString();
     ++at;
   }
   return ::testing::AssertionSuccess();
@@ -123,7 +124,8 @@ TEST(ProximityBand, SameAsTestingEveryPair) {
         bool near = false;
         if (quorvel::isBlackPixel(img.pixel(x, y)))
           for (auto p : lit)
-            near = near || std::sqrt(double((x - p.first) * (x - p.first) + (y - p.second) * (y - p.second))) <= d;
+            near = near || std::sqrt(double((x - p.first) * (x - p.first) +
+                                            (y - p.second) * (y - p.second))) <= d;
         EXPECT_EQ(band[y * 23 + x] != 0, near) << "d=" << d << " at " << x << "," << y;
       }
   }
@@ -185,13 +187,14 @@ TEST_F(ClusterSegmentation, CountsProximalAndDistalGreenObjects) {
     for (int x = 0; x < 160; ++x) proximityArea += !quorvel::isBlackPixel(result.pixel(x, y));
   const double d1 = 1.0 / proximityArea, d2 = 1.0 / (160 * 160 - proximityArea);
   auto num = [](double v) { return QString::fromStdString((std::ostringstream() << v).str()); };
-  EXPECT_TRUE(inOrder(lines(), {"xsize = 160", "ysize = 160", "LABEL after red cc = 1", rule54,
-                                "LABEL after 2 = " + QString::number(st->greenLabelCount), rule54,
-                                "LABEL after blue = " + QString::number(st->blueLabelCount), rule54, rule64,
-                                "Results:", "NumTCM = 3", "NumTCMproxim = 1", "NumTCMdistal = 1",
-                                "Density 1: NumTCMproxim / ProximityArea = " + num(d1),
-                                "Density 2: NumTCMdistal / DistalArea = " + num(d2),
-                                "Ratio Density 1 / 2 = " + num(d1 / d2), rule64}));
+  EXPECT_TRUE(
+      inOrder(lines(), {"xsize = 160", "ysize = 160", "LABEL after red cc = 1", rule54,
+                        "LABEL after 2 = " + QString::number(st->greenLabelCount), rule54,
+                        "LABEL after blue = " + QString::number(st->blueLabelCount), rule54, rule64,
+                        "Results:", "NumTCM = 3", "NumTCMproxim = 1", "NumTCMdistal = 1",
+                        "Density 1: NumTCMproxim / ProximityArea = " + num(d1),
+                        "Density 2: NumTCMdistal / DistalArea = " + num(d2),
+                        "Ratio Density 1 / 2 = " + num(d1 / d2), rule64}));
   EXPECT_EQ(st->xsize, 160);
   EXPECT_EQ(st->redLabelCount, 1);
   EXPECT_EQ(st->nslices, 3);
@@ -200,8 +203,8 @@ TEST_F(ClusterSegmentation, CountsProximalAndDistalGreenObjects) {
   for (auto p : Pixels{{54, 29}, {53, 29}, {55, 29}, {54, 28}, {54, 30}, {144, 144}})
     EXPECT_EQ(result.pixel(p.first, p.second), qRgb(255, 0, 0)) << p.first << "," << p.second;
   EXPECT_EQ(result.pixel(29, 29), qRgb(123, 125, 123));  // the label colour in 16 bits
-  EXPECT_EQ(result.pixel(100, 20), qRgb(0, 0, 0));        // the small object is gone
-  EXPECT_EQ(result.pixel(45, 29), qRgb(0, 0, 255));       // in the band
+  EXPECT_EQ(result.pixel(100, 20), qRgb(0, 0, 0));       // the small object is gone
+  EXPECT_EQ(result.pixel(45, 29), qRgb(0, 0, 255));      // in the band
   const QImage labels("testfile.png");
   EXPECT_EQ(labels.pixel(29, 29), qRgb(123, 125, 123));
   EXPECT_EQ(labels.pixel(54, 29), qRgb(0, 0, 0));
@@ -281,11 +284,12 @@ TEST_F(InTempDir, RemoveOverlapBlacksSharedRedAndReportsMissingFiles) {
   st->removeOverlap();
   const QStringList l = lines();
   ASSERT_GE(l.size(), 9);
-  EXPECT_EQ(l.mid(0, 9), (QStringList{"Removing overlap between file series A_green and A_red", "slice # 0",
-                                      "Saving overlap removal output file :A_green_mod10.png", "slice # 1",
-                                      "Error! File could not be read!", "Sizes of image0 and image1 differ!",
-                                      "Saving overlap removal output file :A_green_mod11.png", "slice # 2",
-                                      "Error! File could not be read!"}));
+  EXPECT_EQ(l.mid(0, 9),
+            (QStringList{"Removing overlap between file series A_green and A_red", "slice # 0",
+                         "Saving overlap removal output file :A_green_mod10.png", "slice # 1",
+                         "Error! File could not be read!", "Sizes of image0 and image1 differ!",
+                         "Saving overlap removal output file :A_green_mod11.png", "slice # 2",
+                         "Error! File could not be read!"}));
   EXPECT_EQ(l.last(), "Saving overlap removal output file :A_green_mod59.png");
   const QImage m10("A_green_mod10.png"), m11("A_green_mod11.png");
   EXPECT_EQ(m10.pixel(1, 1), qRgb(0, 0, 0));
@@ -325,8 +329,9 @@ TEST_F(InTempDir, RedSeriesFillsReplicatedBinaryVolume) {
         EXPECT_EQ(st->binaryVolume.at(x, y, z), expected) << x << y << z;
         EXPECT_EQ(st->surfaceShell.at(x, y, z), expected) << x << y << z;
       }
-  EXPECT_TRUE(inOrder(lines(), {"xsize=9", "ysize=8", "slice # 0", "loading file : A_red10.png", "slice # 4",
-                                "loading file : A_red14.png", "Error! File could not be read!", "slice # 5"}));
+  EXPECT_TRUE(inOrder(
+      lines(), {"xsize=9", "ysize=8", "slice # 0", "loading file : A_red10.png", "slice # 4",
+                "loading file : A_red14.png", "Error! File could not be read!", "slice # 5"}));
 }
 
 TEST_F(InTempDir, RedSeriesCancelOrUnreadableKeepsSlices) {
@@ -384,6 +389,6 @@ TEST_F(InTempDir, SliceDisplaysColourTheirSlice) {
   EXPECT_EQ(shown.pixel(1, 0), qRgb(255, 255, 255));
   EXPECT_EQ(shown.pixel(2, 0), qRgb(0, 0, 0));
   EXPECT_TRUE(st->ccImageLabel->isVisible());
-  EXPECT_TRUE(inOrder(lines(), {"Displaying slice = 1", "Displaying slice = 0", "view cc image.", "slice = 1",
-                                "==============> z=1", "current z displayed is 1"}));
+  EXPECT_TRUE(inOrder(lines(), {"Displaying slice = 1", "Displaying slice = 0", "view cc image.",
+                                "slice = 1", "==============> z=1", "current z displayed is 1"}));
 }
