@@ -392,3 +392,17 @@ TEST_F(InTempDir, SliceDisplaysColourTheirSlice) {
   EXPECT_TRUE(inOrder(lines(), {"Displaying slice = 1", "Displaying slice = 0", "view cc image.",
                                 "slice = 1", "==============> z=1", "current z displayed is 1"}));
 }
+
+TEST_F(InTempDir, TinyImagesSegmentToNothing) {
+  for (QSize size : {QSize(0, 0), QSize(1, 1), QSize(2, 5), QSize(7, 2)}) {
+    QImage img(size, QImage::Format_ARGB32);
+    img.fill(qRgb(255, 255, 255));
+    st->segmentImageChannels2D(img);
+    EXPECT_EQ(st->greenLabels.nx(), size.width());
+    EXPECT_EQ(st->redLabelCount, 1) << size.width();
+    EXPECT_EQ(st->greenLabelCount, 1) << size.width();
+    QImage labels(size, QImage::Format_RGB16);
+    labels.fill(qRgb(0, 0, 0));
+    st->computeVoronoiProximityRegion(&labels, 25);
+  }
+}
