@@ -180,7 +180,7 @@ void VoronoiGrid::generateTestSphereSites() {
   const Vertexx* oldEnd = voroVertex + recordCount(voroVertex);
   for (int s = 0; s < NumberOfSurfaces; ++s) {
     const int n = quorvel::surfaceVertexCount(*this, s);
-    quorvel::clearLinksInto(suvoVertex[s], n, oldBegin, oldEnd);
+    if (n > 0) quorvel::clearLinksInto(suvoVertex[s], n, oldBegin, oldEnd);
   }
   releaseRecords(tetragrid);
   tetrasize = 0;
