@@ -204,9 +204,7 @@ bool readSurfaceGridFile(const char* name, bool singleSurface, SurfaceGridModel&
 }  // namespace
 
 // Builds the new rows apart from the grid and swaps them in at the end, so a
-// failed allocation leaves the previous surfaces as they were. The surface
-// triangles belong with the tetrahedral grid (its file stores them), which
-// therefore goes with the surfaces it was built on.
+// failed allocation leaves the previous surfaces as they were.
 static void installSurfaceGrid(VoronoiGrid& g, const SurfaceGridModel& model) {
   using quorvel::allocateRecords;
   using quorvel::releaseRecords;
@@ -268,7 +266,8 @@ static void installSurfaceGrid(VoronoiGrid& g, const SurfaceGridModel& model) {
     releaseRecords(triangleCounts);
     return;
   }
-  g.resetTetraGrid();
+  releaseRows(g.surftrigrid);
+  releaseRecords(g.surftrisizepart);
   // Volume sites may still link to the vertices about to go.
   if (g.suvoVertex != nullptr) {
     const std::int64_t rows = quorvel::recordCount(g.suvoVertex);
