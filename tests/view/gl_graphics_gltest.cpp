@@ -545,8 +545,9 @@ TEST(GLGraphicsGL, TogglesWriteTheirLines) {
   }
   EXPECT_EQ(
       log.str(),
-      "drawgridlayer=1\ncalled drawtetragrid ...\ndrawsurface=1\ncalled drawtetragrid ...\n"
-      "called drawtetragrid ...\ndisf=1\ncenteronly set to true!\ncenteronly set to false!\n");
+      "drawgridlayer=1\ncalled drawtetragrid ...\ndrawing tetragrid ...\ndrawsurface=1\n"
+      "called drawtetragrid ...\ndrawing tetragrid ...\ncalled drawtetragrid ...\n"
+      "drawing tetragrid ...\ndisf=1\ncenteronly set to true!\ncenteronly set to false!\n");
 }
 
 }  // namespace
