@@ -4,20 +4,18 @@
 #include <cmath>
 #include <cstdint>
 
-#include "grid/record_arrays.h"
 #include "grid/voronoi_grid.h"
 #include "platform/log.h"
+#include "view/grid_view_helpers.h"
 
 namespace quorvel {
 
 namespace {
 
-// Entries of p that may be read when n are claimed: n, capped at the length
-// of the record array p; none without one.
-template <class T>
-int readable(const T* p, std::int64_t n) {
-  return static_cast<int>(std::clamp<std::int64_t>(std::min(n, recordCount(p)), 0, INT32_MAX));
-}
+using gridview::neighbourCount;
+using gridview::readable;
+using gridview::SurfaceRow;
+using gridview::surfaceRow;
 
 // Entry step of row `row` of a concentration table; 0 where nothing was loaded.
 double tableValue(double* const* rows, int row, int step) {
@@ -25,32 +23,6 @@ double tableValue(double* const* rows, int row, int step) {
   const double* r = rows[row];
   if (step < 0 || step >= readable(r, INT32_MAX)) return 0.0;
   return r[step];
-}
-
-// The vertices and triangles of one surface that exist; surface rows are read
-// whatever NumberOfSurfaces says, as far as the arrays hold them.
-struct SurfaceRow {
-  const Vertexx* vertices = nullptr;
-  int vertexCount = 0;
-  const SurfTri* triangles = nullptr;
-  int triangleCount = 0;
-};
-
-int entry(const int* counts, int s) {
-  return s >= 0 && s < readable(counts, s + 1) ? counts[s] : 0;
-}
-
-SurfaceRow surfaceRow(const VoronoiGrid& g, int s) {
-  SurfaceRow r;
-  if (s >= 0 && s < readable(g.suvoVertex, s + 1)) {
-    r.vertices = g.suvoVertex[s];
-    r.vertexCount = readable(r.vertices, entry(g.suvosizepart, s));
-  }
-  if (s >= 0 && s < readable(g.surftrigrid, s + 1)) {
-    r.triangles = g.surftrigrid[s];
-    r.triangleCount = readable(r.triangles, entry(g.surftrisizepart, s));
-  }
-  return r;
 }
 
 // Reads the two tables at one time step and turns concentrations into colours.
@@ -219,7 +191,7 @@ void drawSurfaceMesh(const SurfaceRow& row, const Concentrations& conc, GlSink& 
   bool open = false;
   for (int i = 0; i < row.vertexCount; ++i) {
     const Vertexx& v = row.vertices[i];
-    const int n = std::clamp(v.numnb, 0, kMaxNeighbors);
+    const int n = neighbourCount(v);
     for (int k = 0; k < n; ++k) {
       const Vertexx* w = v.nb[k];
       if (w == nullptr) continue;
@@ -252,17 +224,9 @@ void drawSurfaceTriangles(const SurfaceRow& row, const Concentrations& conc, GlS
 }
 
 void drawMarker(const Vertexx& v, GlSink& sink) {
-  const double h = 0.025;
   sink.lineWidth(5.0);
   sink.color(0.0, 1.0, 0.0);
-  sink.begin(GlPrimitive::Lines);
-  sink.vertex(v.x - h, v.y, v.z);
-  sink.vertex(v.x + h, v.y, v.z);
-  sink.vertex(v.x, v.y - h, v.z);
-  sink.vertex(v.x, v.y + h, v.z);
-  sink.vertex(v.x, v.y, v.z - h);
-  sink.vertex(v.x, v.y, v.z + h);
-  sink.end();
+  gridview::cross(sink, v.x, v.y, v.z, 0.025);
 }
 
 }  // namespace

@@ -8,9 +8,10 @@
 // with the log lines on a stream; the grid is read and never written.
 //
 // Everything is bounded by what the grid holds: counts are capped at the
-// lengths of the record arrays they count, tetrahedra and triangles with a
-// missing corner are passed over, and a concentration whose row or time step
-// was not loaded reads as 0. Without a grid nothing is drawn.
+// lengths of the record arrays they count, surface 1 is read only when the
+// grid has it, tetrahedra and triangles with a missing corner are passed over,
+// and a concentration whose row or time step was not loaded reads as 0.
+// Without a grid nothing is drawn.
 #pragma once
 
 #include <ostream>
