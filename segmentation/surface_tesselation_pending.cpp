@@ -6,8 +6,6 @@
 // "Load Microscopy Data": intentionally does nothing.
 void SurfaceTesselation::loadImageStub() {}
 
-void SurfaceTesselation::removeOverlap() {}
-
 // "Load single image" reaches only this placeholder of the surface builders.
 void SurfaceTesselation::loadSingleImageStub() {
   quorvel::logStream() << "Currently unused method." << quorvel::endl;
