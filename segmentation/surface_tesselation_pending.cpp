@@ -11,8 +11,3 @@ void SurfaceTesselation::saveDataManual() {}
 void SurfaceTesselation::loadImageStub() {}
 
 void SurfaceTesselation::removeOverlap() {}
-
-// "Load single image" reaches only this placeholder of the surface builders.
-void SurfaceTesselation::loadSingleImageStub() {
-  quorvel::logStream() << "Currently unused method." << quorvel::endl;
-}
