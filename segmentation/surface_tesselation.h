@@ -304,6 +304,20 @@ class SurfaceTesselation : public QWidget {
   int timeCourseSlices = 0;  // slices per time step, from the tracker's dialog
   int NumberOfTimesteps = 0;  // time steps N, from the tracker's dialog
 
-  // --- two-dimensional analysis fields ---
-  int maskPlane = 1;
+  // --- two-dimensional analyses (single images and image series) ---
+  // Segments one field of view: channel masks after the 3 x 3 test and gap
+  // bridging, their component labels, sizes and green centroids.
+  void segmentImageChannels2D(const QImage& image);
+  // Slice z of voxelData: green above g, else blue above b, else black.
+  void displayThresholdedSlice(int greenThresholdValue, int blueThresholdValue, int z);
+  // Reads the "A_red" series into binaryVolume and surfaceShell.
+  void loadRedImageSeries();
+
+  int maskDepth = 3;  // planes of the masks and label volumes below
+  int maskPlane = 1;  // the plane that holds the image
+  quorvel::Volume<short> redMask, greenMask, blueMask;
+  quorvel::Volume<int> redLabels;
+  int redLabelCount = 0;
+  std::vector<int> redComponentSizes2D, greenComponentSizes2D, blueComponentSizes2D;
+  std::vector<std::array<double, 3>> greenCentroids2D;  // mean x, y, plane per green label
 };

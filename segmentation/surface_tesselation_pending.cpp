@@ -10,4 +10,3 @@ void SurfaceTesselation::saveDataManual() {}
 // "Load Microscopy Data": intentionally does nothing.
 void SurfaceTesselation::loadImageStub() {}
 
-void SurfaceTesselation::removeOverlap() {}

@@ -1,12 +1,14 @@
 // The view's display-list builders. Each compiles one new list in this view's
 // context through the immediate sink and returns its id. The grid pictures not
 // yet written compile empty lists.
+#include "grid/voronoi_grid.h"
 #include "platform/log.h"
 #include "segmentation/surface_tesselation.h"
 #include "view/cell_track_view.h"
 #include "view/gl_graphics.h"
 #include "view/gl_sink.h"
 #include "view/grid_surface_view.h"
+#include "view/grid_wire_views.h"
 #include "view/segmentation_views.h"
 #include "view/sort_by_value.h"
 #include "view/time_course_view.h"
@@ -26,7 +28,13 @@ GLuint GLGraphics::drawEdgeList(int) { return compileList(nothing); }
 GLuint GLGraphics::drawVoronoiexeDomain(int) { return compileList(nothing); }
 GLuint GLGraphics::drawVoronoiexeQHULL(int) { return compileList(nothing); }
 GLuint GLGraphics::drawGridPoints() { return compileList(nothing); }
-GLuint GLGraphics::drawVoronoiAndTetra(int) { return compileList(nothing); }
+GLuint GLGraphics::drawVoronoiAndTetra(int tetra) {
+  const VoronoiGrid* g = grid;
+  const std::array<quorvel::Colour3, 20>& table = colorTable;
+  return compileList([g, tetra, &table](GlSink& sink) {
+    quorvel::drawVoronoiAndTetra(g, tetra, table, sink, logStream());
+  });
+}
 GLuint GLGraphics::drawtetragridDL(int, int) { return compileList(nothing); }
 GLuint GLGraphics::XdrawVoronoisurfexe(int) { return compileList(nothing); }
 GLuint GLGraphics::drawVoronoiexeAll(int) { return compileList(nothing); }
@@ -44,7 +52,21 @@ GLuint GLGraphics::drawVoronoiSurfaceFV(int) { return compileList(nothing); }
 GLuint GLGraphics::drawVoronoiGridOld(int) { return compileList(nothing); }
 GLuint GLGraphics::drawSurfaceVertexCrosses() { return compileList(nothing); }
 GLuint GLGraphics::drawtetrawiregrid() { return compileList(nothing); }
-GLuint GLGraphics::drawWireGrids(int) { return compileList(nothing); }
+GLuint GLGraphics::drawWireGrids(int element) {
+  quorvel::GridWireOptions o;
+  o.element = element;
+  o.verticesOn = verticesOn;
+  o.tetraOn = tetraOn;
+  o.voronoiOn = voronoiOn;
+  o.volumewire = volumewire;
+  o.surfwire = surfwire;
+  o.disf = disf;
+  o.extracellularGrid = extracellularGrid;
+  o.drawNeighbors = drawNeighbors;
+  o.startColour = colorTable[0];
+  const VoronoiGrid* g = grid;
+  return compileList([g, &o](GlSink& sink) { quorvel::drawWireGrids(g, o, sink, logStream()); });
+}
 GLuint GLGraphics::drawSurfaceDebug(int) { return compileList(nothing); }
 
 GLuint GLGraphics::drawtesselation_voronoiDL(int z) {
@@ -66,8 +88,19 @@ GLuint GLGraphics::drawtesselation_voronoi_fillsurface(int) {
 }
 
 GLuint GLGraphics::drawVoronoiexeSurfaces() { return compileList(nothing); }
-GLuint GLGraphics::drawCornerOrderingTest() { return compileList(nothing); }
-GLuint GLGraphics::drawPlaneSection(int) { return compileList(nothing); }
+GLuint GLGraphics::drawCornerOrderingTest() {
+  const int index = viewIndex;
+  return compileList(
+      [index](GlSink& sink) { quorvel::drawCornerOrderingTest(index, sink, logStream()); });
+}
+
+GLuint GLGraphics::drawPlaneSection(int plane) {
+  const std::list<TetraNode>* ring = grid != nullptr ? &grid->tetraNodeList : nullptr;
+  const std::array<quorvel::Colour3, 20>& table = colorTable;
+  return compileList([ring, plane, &table](GlSink& sink) {
+    quorvel::drawPlaneSection(ring, plane, table, sink);
+  });
+}
 
 // ----- segmentation data views -----
 

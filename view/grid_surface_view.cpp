@@ -4,66 +4,24 @@
 #include <cstdint>
 #include <vector>
 
-#include "grid/record_arrays.h"
 #include "grid/voronoi_grid.h"
 #include "platform/log.h"
+#include "view/grid_view_helpers.h"
 #include "view/sort_by_value.h"
 
 namespace quorvel {
 
 namespace {
 
-// Entries of p that may be read when n are claimed: n, capped at the length
-// of the record array p (the grid keeps every array as one); none without one.
-template <class T>
-int readable(const T* p, std::int64_t n) {
-  return static_cast<int>(std::clamp<std::int64_t>(std::min(n, recordCount(p)), 0, INT32_MAX));
-}
-
-int surfaceCount(const VoronoiGrid& g) { return std::max(0, g.NumberOfSurfaces); }
-
-// Entry s of a per-surface count array; 0 for a surface the grid does not
-// have or an entry the array does not hold.
-int perSurface(const int* counts, const VoronoiGrid& g, int s) {
-  return s >= 0 && s < readable(counts, surfaceCount(g)) ? counts[s] : 0;
-}
-
-// The vertices and triangles of one surface that exist.
-struct SurfaceRow {
-  const Vertexx* vertices = nullptr;
-  int vertexCount = 0;
-  const SurfTri* triangles = nullptr;
-  int triangleCount = 0;
-};
-
-SurfaceRow surfaceRow(const VoronoiGrid& g, int s) {
-  SurfaceRow r;
-  const int rows = surfaceCount(g);
-  if (s < readable(g.suvoVertex, rows)) {
-    r.vertices = g.suvoVertex[s];
-    r.vertexCount = readable(r.vertices, perSurface(g.suvosizepart, g, s));
-  }
-  if (s < readable(g.surftrigrid, rows)) {
-    r.triangles = g.surftrigrid[s];
-    r.triangleCount = readable(r.triangles, perSurface(g.surftrisizepart, g, s));
-  }
-  return r;
-}
-
-int neighbourCount(const Vertexx& v) { return std::clamp(v.numnb, 0, kMaxNeighbors); }
-
-int cornerCount(const InterfaceWIN& f) { return std::clamp(f.count, 0, f.corners.size()); }
-
-void segment(GlSink& sink, double x0, double y0, double z0, double x1, double y1, double z1) {
-  sink.begin(GlPrimitive::Lines);
-  sink.vertex(x0, y0, z0);
-  sink.vertex(x1, y1, z1);
-  sink.end();
-}
-
-void segment(GlSink& sink, const Vertexx& a, const Vertexx& b) {
-  segment(sink, a.x, a.y, a.z, b.x, b.y, b.z);
-}
+using gridview::cornerCount;
+using gridview::faceLoop;
+using gridview::neighbourCount;
+using gridview::perSurface;
+using gridview::readable;
+using gridview::segment;
+using gridview::surfaceCount;
+using gridview::SurfaceRow;
+using gridview::surfaceRow;
 
 // A cross of half-size h at (x, y, z): the segments along x, y and z, or
 // along x, z and y.
@@ -82,21 +40,6 @@ void cross(GlSink& sink, double x, double y, double z, double h, bool yLast = fa
     sink.vertex(x, y, z + h);
   }
   sink.end();
-}
-
-// A line loop through the corners of f in stored order.
-void faceLoop(GlSink& sink, const InterfaceWIN* f) {
-  if (f == nullptr) return;
-  const int n = cornerCount(*f);
-  bool open = false;
-  for (int c = 0; c < n; ++c) {
-    const DualMesh* p = f->corners[c];
-    if (p == nullptr) continue;
-    if (!open) sink.begin(GlPrimitive::LineLoop);
-    open = true;
-    sink.vertex(p->x, p->y, p->z);
-  }
-  if (open) sink.end();
 }
 
 // Steps over one surface: vertex crosses, neighbour edges with the vertex

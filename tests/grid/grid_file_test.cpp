@@ -504,11 +504,16 @@ TEST(GridFile, GeneratedGridRoundTripsWithItsTetrahedralGrid) {
   g.SurfaceAdjustment = 0.5;
   quorvel::seedRandom15(5);
   quorvel::setGridSeedClock([] { return 17u; });
+  TempFiles t;
   std::ostringstream log;
   {
+    // The generation writes its R files into the working directory.
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(t.dir.path());
     quorvel::ScopedLogCapture capture(log);
     g.generateSphericalGrid();
     g.computeDualTetraGrid();
+    QDir::setCurrent(cwd);
   }
   quorvel::setGridSeedClock({});
   ASSERT_EQ(g.NumberOfSurfaces, 2);
@@ -516,7 +521,6 @@ TEST(GridFile, GeneratedGridRoundTripsWithItsTetrahedralGrid) {
   ASSERT_GT(g.tetrasize, 100);
   ASSERT_GT(g.surftrisizepart[1], 0);
 
-  TempFiles t;
   QString name = t.path("sphere.grid");
   {
     quorvel::ScopedLogCapture capture(log);

@@ -3,13 +3,17 @@
 // fault lines, and records that do not keep to their limits.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QTemporaryDir>
 #include <cstring>
 #include <sstream>
 #include <string>
 
+#include "grid/generation_support.h"
 #include "grid/record_arrays.h"
 #include "grid/voronoi_grid.h"
 #include "platform/log.h"
+#include "platform/random15.h"
 
 using quorvel::allocateRecords;
 
@@ -369,4 +373,85 @@ TEST(IntegrityChecks, ChecksChangeNothing) {
     EXPECT_EQ(std::memcmp(&before[i], &v.grid.voroVertex[i], sizeof(Vertexx)), 0);
   }
   EXPECT_EQ(v.grid.interfaceArray[2].area, 2.0);
+}
+
+namespace {
+
+int countOf(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+}  // namespace
+
+// On a generated spherical grid every neighbourhood is mutual, every size
+// fault has its line, and a back-reference taken away shows as one fault at
+// the site that lost it.
+TEST(IntegrityChecks, GeneratedGridHasMutualNeighbourhoods) {
+  QTemporaryDir dir;
+  const QString previous = QDir::currentPath();
+  QDir::setCurrent(dir.path());
+  quorvel::setGridSeedClock([] { return 3u; });
+  quorvel::seedRandom15(3);
+  VoronoiGrid grid(nullptr);
+  grid.NumberOfElementsInCube = 60;
+  {
+    std::ostringstream log;
+    quorvel::ScopedLogCapture capture(log);
+    grid.generateSphericalGrid();
+  }
+  quorvel::setGridSeedClock(nullptr);
+  QDir::setCurrent(previous);
+  ASSERT_GT(grid.vorosize, 0);
+  ASSERT_EQ(grid.NumberOfSurfaces, 2);
+
+  std::ostringstream out;
+  int size = -1;
+  int neighbourhood = -1;
+  int surface0 = -1;
+  int surface1 = -1;
+  {
+    quorvel::ScopedLogCapture capture(out);
+    neighbourhood = grid.gridIntegrityCheck(1, size);
+    surface0 = grid.surfaceGridIntegrityCheck(0, 0);
+    surface1 = grid.surfaceGridIntegrityCheck(1, 0);
+  }
+  EXPECT_EQ(neighbourhood, 0);
+  EXPECT_EQ(surface0, 0);
+  EXPECT_EQ(surface1, 0);
+  EXPECT_EQ(countOf(out.str(), "--nb"), 0);
+  EXPECT_EQ(countOf(out.str(), "No surface grid"), 0);
+  EXPECT_EQ(countOf(out.str(), "area inconsistent: vi="), size);
+
+  // Site i's neighbour b stops listing it: b's slot now names b itself,
+  // which b's own check finds sound.
+  int lost = -1;
+  for (int i = 0; i < grid.vorosize && lost < 0; ++i) {
+    Vertexx& a = grid.voroVertex[i];
+    if (a.surf2Vertex || a.subdomain != 1) continue;
+    for (int j = 0; j < a.numnb && lost < 0; ++j) {
+      Vertexx* b = a.nb[j];
+      if (b->surf2Vertex || b->subdomain != 1) continue;
+      int backs = 0;
+      int slot = -1;
+      for (int k = 0; k < b->numnb; ++k) {
+        if (b->nb[k] == &a) {
+          ++backs;
+          slot = k;
+        }
+      }
+      if (backs != 1) continue;
+      b->nb[slot] = b;
+      lost = i;
+    }
+  }
+  ASSERT_GE(lost, 0);
+  std::ostringstream again;
+  int sizeAgain = -1;
+  {
+    quorvel::ScopedLogCapture capture(again);
+    EXPECT_EQ(grid.gridIntegrityCheck(1, sizeAgain), 1);
+  }
+  EXPECT_NE(again.str().find("--nb INEQUALITY@" + std::to_string(lost) + "\n"), std::string::npos);
 }

@@ -11,6 +11,7 @@
 #include "grid/record_arrays.h"
 #include "grid/voronoi_grid.h"
 #include "view/gl_sink.h"
+#include "view/grid_test_records.h"
 
 namespace {
 
@@ -59,24 +60,9 @@ std::vector<std::string> corners(const RecordedPrimitive& p) {
   return out;
 }
 
-void setRows(VoronoiGrid& g, int surfaces) {
-  g.NumberOfSurfaces = surfaces;
-  g.suvosizepart = allocateRecords<int>(surfaces);
-  g.surftrisizepart = allocateRecords<int>(surfaces);
-  g.suvoVertex = allocateRecords<Vertexx*>(surfaces);
-  g.surftrigrid = allocateRecords<SurfTri*>(surfaces);
-}
-
-void link(Vertexx& v, Vertexx* w, InterfaceWIN* face) {
-  v.nb[v.numnb] = w;
-  v.interfaces[v.numnb] = face;
-  ++v.numnb;
-}
-
-void setCorners(InterfaceWIN& f, std::vector<DualMesh*> cs) {
-  ASSERT_TRUE(f.corners.assign(cs.data(), static_cast<int>(cs.size())));
-  f.count = static_cast<int>(cs.size());
-}
+using gridtest::link;
+using gridtest::setCorners;
+using gridtest::setRows;
 
 // Surface 0: vertices A, B, C and the triangle ABC, at z 1 with zmin 0.25 and
 // zmax 0.75, so every surface item is drawn 0.5 lower. A's dual edges: AB

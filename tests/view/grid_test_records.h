@@ -1,0 +1,34 @@
+// Hand-building grids for the view tests: rows, neighbour links and faces.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "grid/record_arrays.h"
+#include "grid/voronoi_grid.h"
+
+namespace gridtest {
+
+// Per-surface count and row tables for `surfaces` surfaces, all empty.
+inline void setRows(VoronoiGrid& g, int surfaces) {
+  g.NumberOfSurfaces = surfaces;
+  g.suvosizepart = quorvel::allocateRecords<int>(surfaces);
+  g.surftrisizepart = quorvel::allocateRecords<int>(surfaces);
+  g.suvoVertex = quorvel::allocateRecords<Vertexx*>(surfaces);
+  g.surftrigrid = quorvel::allocateRecords<SurfTri*>(surfaces);
+}
+
+// Appends neighbour w of v with their shared face.
+inline void link(Vertexx& v, Vertexx* w, InterfaceWIN* face) {
+  v.nb[v.numnb] = w;
+  v.interfaces[v.numnb] = face;
+  ++v.numnb;
+}
+
+inline void setCorners(InterfaceWIN& f, std::vector<DualMesh*> cs) {
+  ASSERT_TRUE(f.corners.assign(cs.data(), static_cast<int>(cs.size())));
+  f.count = static_cast<int>(cs.size());
+}
+
+}  // namespace gridtest

@@ -1,0 +1,113 @@
+// Small drawing and bounding helpers shared by the grid views: how far the
+// grid's arrays may be read, the rows of one surface, segments, crosses and
+// face loops.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+#include "grid/record_arrays.h"
+#include "grid/voronoi_grid.h"
+#include "view/gl_sink.h"
+#include "view/view_state.h"
+
+namespace quorvel {
+namespace gridview {
+
+// Entries of p that may be read when n are claimed: n, capped at the length
+// of the record array p; none for anything else.
+template <class T>
+int readable(const T* p, std::int64_t n) {
+  return static_cast<int>(std::clamp<std::int64_t>(std::min(n, recordCount(p)), 0, INT32_MAX));
+}
+
+inline int surfaceCount(const VoronoiGrid& g) { return std::max(0, g.NumberOfSurfaces); }
+
+// Entry s of a per-surface count array; 0 for a surface the grid does not
+// have or an entry the array does not hold.
+inline int perSurface(const int* counts, const VoronoiGrid& g, int s) {
+  return s >= 0 && s < readable(counts, surfaceCount(g)) ? counts[s] : 0;
+}
+
+// The vertices and triangles of one surface that exist.
+struct SurfaceRow {
+  const Vertexx* vertices = nullptr;
+  int vertexCount = 0;
+  const SurfTri* triangles = nullptr;
+  int triangleCount = 0;
+};
+
+inline SurfaceRow surfaceRow(const VoronoiGrid& g, int s) {
+  SurfaceRow r;
+  const int rows = surfaceCount(g);
+  if (s < readable(g.suvoVertex, rows)) {
+    r.vertices = g.suvoVertex[s];
+    r.vertexCount = readable(r.vertices, perSurface(g.suvosizepart, g, s));
+  }
+  if (s < readable(g.surftrigrid, rows)) {
+    r.triangles = g.surftrigrid[s];
+    r.triangleCount = readable(r.triangles, perSurface(g.surftrisizepart, g, s));
+  }
+  return r;
+}
+
+inline int neighbourCount(const Vertexx& v) { return std::clamp(v.numnb, 0, kMaxNeighbors); }
+
+inline int cornerCount(const InterfaceWIN& f) { return std::clamp(f.count, 0, f.corners.size()); }
+
+inline void colour(GlSink& sink, const Colour3& c) { sink.color(c.r, c.g, c.b); }
+
+inline void segment(GlSink& sink, double x0, double y0, double z0, double x1, double y1,
+                    double z1) {
+  sink.begin(GlPrimitive::Lines);
+  sink.vertex(x0, y0, z0);
+  sink.vertex(x1, y1, z1);
+  sink.end();
+}
+
+template <class A, class B>
+void segment(GlSink& sink, const A& a, const B& b) {
+  segment(sink, a.x, a.y, a.z, b.x, b.y, b.z);
+}
+
+// Three segments P +- (h, 0, 0), P +- (0, h, 0), P +- (0, 0, h).
+inline void cross(GlSink& sink, double x, double y, double z, double h) {
+  sink.begin(GlPrimitive::Lines);
+  sink.vertex(x - h, y, z);
+  sink.vertex(x + h, y, z);
+  sink.vertex(x, y - h, z);
+  sink.vertex(x, y + h, z);
+  sink.vertex(x, y, z - h);
+  sink.vertex(x, y, z + h);
+  sink.end();
+}
+
+// A line loop through the corners of f in stored order.
+inline void faceLoop(GlSink& sink, const InterfaceWIN* f) {
+  if (f == nullptr) return;
+  const int n = cornerCount(*f);
+  bool open = false;
+  for (int c = 0; c < n; ++c) {
+    const DualMesh* p = f->corners[c];
+    if (p == nullptr) continue;
+    if (!open) sink.begin(GlPrimitive::LineLoop);
+    open = true;
+    sink.vertex(p->x, p->y, p->z);
+  }
+  if (open) sink.end();
+}
+
+// The loops of every face of v (its whole cell).
+inline void cellLoops(GlSink& sink, const Vertexx& v) {
+  const int n = neighbourCount(v);
+  for (int k = 0; k < n; ++k) faceLoop(sink, v.interfaces[k]);
+}
+
+// The six edges of a tetrahedron in the given order of corner pairs.
+template <class P>
+void tetraEdges(GlSink& sink, const P* const c[4], const int (&order)[6][2]) {
+  for (const auto& e : order) segment(sink, *c[e[0]], *c[e[1]]);
+}
+
+}  // namespace gridview
+}  // namespace quorvel
