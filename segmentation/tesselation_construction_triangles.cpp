@@ -250,7 +250,7 @@ void SurfaceTesselation::refineSurfaceTesselation() {
     TesselationVertex& v = voronoiVertices[i];
     for (int k = 0; k < v.neighbourCount; ++k) {
       const TesselationVertex* nb = v.neighbours[k];
-      if (done[nb->index]) continue;
+      if (done[static_cast<size_t>(nb - voronoiVertices.data())]) continue;
       int pair[2] = {-1, -1};
       int found = 0;
       for (int s = 0; s < v.triangleCount && found < 2; ++s)
