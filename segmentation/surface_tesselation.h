@@ -114,6 +114,14 @@ class SurfaceTesselation : public QWidget {
   // the stack geometry, so that the object holds no stack afterwards.
   void releaseBatchVolumes();
 
+  // --- interactive segmentation and manual data sets ---
+  // Asks for a slice file and the slice count and runs the pipeline on that
+  // stack; only the histogram file is written, the results stay here.
+  void segmentAnalyze();
+  // Saves the result images and the results table of the stack loaded by
+  // loadImageStackManual (DATAPATH_manual) and segmented here.
+  void saveDataManual();
+
   // --- surface tesselation ---
   // "Load Surface Triangulation": the file is chosen in a dialog (the name is
   // not used); a file that cannot be read changes nothing.
@@ -166,8 +174,6 @@ class SurfaceTesselation : public QWidget {
 
   // --- pending: called by the main window's commands, bodies still to come
   // (surface_tesselation_pending.cpp) ---
-  void segmentAnalyze();
-  void saveDataManual();
   void loadImageStub();
   void removeOverlap();
   // "Load single image": a placeholder of the surface builders.

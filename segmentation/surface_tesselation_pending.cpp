@@ -3,10 +3,5 @@
 #include "platform/log.h"
 #include "segmentation/surface_tesselation.h"
 
-void SurfaceTesselation::segmentAnalyze() {}
-
-void SurfaceTesselation::saveDataManual() {}
-
 // "Load Microscopy Data": intentionally does nothing.
 void SurfaceTesselation::loadImageStub() {}
-
