@@ -2,10 +2,10 @@
 #include "segmentation/control_win.h"
 
 #include <QFrame>
-#include <algorithm>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
+#include <algorithm>
 
 #include "platform/log.h"
 #include "segmentation/surface_tesselation.h"

@@ -107,10 +107,12 @@ TEST(ControlWin, SlidersWriteTheirLinesAndRedraw) {
     QStringList lines;
   } cases[] = {
       // Blue first; green is still the initial 55, not the slider's 50.
-      {&ControlWin::blueSlider, 80,
+      {&ControlWin::blueSlider,
+       80,
        {"Current threshold BLUE = 80", "Current threshold GREEN = 55", "Displaying slice = 1"}},
       {&ControlWin::zSlider, 3, {"i=3", "Displaying slice = 3"}},
-      {&ControlWin::greenSlider, 70,
+      {&ControlWin::greenSlider,
+       70,
        {"Current threshold GREEN = 70", "Current threshold BLUE = 80", "Displaying slice = 3"}},
       {&ControlWin::resultSlider, 4, {"Displaying slice = 4"}},
   };
