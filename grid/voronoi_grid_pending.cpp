@@ -16,32 +16,6 @@ int VoronoiGrid::surfaceIntersectionLines(int, IntersectionLine*, int) { return 
 int VoronoiGrid::surfaceIntersectionLinesNearest(int, IntersectionLine*, int) { return 0; }
 void VoronoiGrid::surfaceCellPolygonCentroid(Vertexx*, Vertexx*, int, int) {}
 
-// --- surface grid files and test geometries ---
-void VoronoiGrid::loadSurfaceGrid() {}
-void VoronoiGrid::loadTwoSurfaceGrids() {}
-int VoronoiGrid::countSitesInSubdomain(int) { return 0; }
-void VoronoiGrid::generateMeasuringLine() {}
-void VoronoiGrid::deformSurfaceTop() {}
-void VoronoiGrid::deformSurfaceBottom() {}
-void VoronoiGrid::generateTestSphereSites() {}
-void VoronoiGrid::addTriangle(double, double, double, double, double, double, double, double,
-                              double) {}
-void VoronoiGrid::addSubdividedTriangle(double, double, double, double, double, double, double,
-                                        double, double) {}
-std::list<ListTriangle> VoronoiGrid::subdivideTriangles(int, std::list<ListTriangle>) { return {}; }
-std::list<ListTriangle> VoronoiGrid::buildIcosphere() { return {}; }
-void VoronoiGrid::generateIcosphereSurface() {}
-void VoronoiGrid::convertTriangleListToSurfaceGrid(std::list<ListTriangle>) {}
-
-// --- simulation results ---
-void VoronoiGrid::loadSimulationData(const QString&, const QString&) {}
-void VoronoiGrid::loadSurfaceSimulationData(const QString&) {}
-void VoronoiGrid::printMoleculeCounts(int, int) {}
-void VoronoiGrid::printSurfaceElementMolecules(int, int) {}
-
-// --- qhull import ---
-void VoronoiGrid::readQhullGrid(const QString&) {}
-
 // --- diffusion tests and partitioned cells ---
 void VoronoiGrid::runVoronoiDiffusionTest(Vertexx*, int) {}
 void VoronoiGrid::runCubicDiffusionTest() {}

@@ -138,6 +138,28 @@ class SurfaceTesselation : public QWidget {
   // Fields 1 to 11 of the tesselation file as they stand.
   TesselationHeader tesselationHeader() const;
 
+  // --- surface tesselation construction (tesselation_construction*.cpp) ---
+  // Each builder works on the tesselation fields and writes its progress lines.
+  void extractVoxelSurface();
+  void buildSurfaceNodeGraph();
+  void buildCubeSurfaceNodes();
+  void computeVoronoiGrid();
+  void linkVoronoiNeighbours();
+  void relaxVoronoiVertices();
+  void computeVertexNormals();
+  int nearestRegionNode(int vertex, int slot) const;
+  void buildSurfaceTriangleGrid();
+  void checkTesselationIntegrity();
+  void refineSurfaceTesselation();
+  double computeGeodesicDistance(int startNode, int targetNode);
+  int walkDownDistanceField(int ignored, int startNode) const;
+  void refineVoronoiVerticesByGeodesicRatio(bool refine);
+  int tracePathToVertex(int node, int vertex);
+  void scanNeighbourTriples() const;
+  // Appends a vertex on the given node; false (and a line) when the vertex
+  // array is full or the node does not exist.
+  bool appendVertexOnNode(int node);
+
   // --- cell tracks ---
   // Reads the cell-track file (settings().cellTrackPath) into trackTable and
   // analyses it.
@@ -154,6 +176,7 @@ class SurfaceTesselation : public QWidget {
   // (surface_tesselation_pending.cpp) ---
   void loadImageStub();
   void removeOverlap();
+  // "Load single image": a placeholder of the surface builders.
   void loadSingleImageStub();
 
   // ===================== fields =====================
@@ -262,6 +285,9 @@ class SurfaceTesselation : public QWidget {
   double ZSTACK_MAX = 0.0;
   double surfacerealmaxz = 0.0;
   double surfacerealminz = 0.0;
+  // Construction work fields.
+  int refinementBaseCount = 0;
+  int cubeExtentX = 0, cubeExtentY = 0, cubeExtentZ = 0;
 
   // --- cell-track fields ---
   // Row i holds track id i, record t its time step t (MaxTrackNo + 1 rows of

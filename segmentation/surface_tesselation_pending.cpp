@@ -5,8 +5,3 @@
 
 // "Load Microscopy Data": intentionally does nothing.
 void SurfaceTesselation::loadImageStub() {}
-
-// "Load single image" reaches only this placeholder of the surface builders.
-void SurfaceTesselation::loadSingleImageStub() {
-  quorvel::logStream() << "Currently unused method." << quorvel::endl;
-}

@@ -5,6 +5,7 @@
 #include "platform/log.h"
 #include "segmentation/surface_tesselation.h"
 #include "view/cell_track_view.h"
+#include "view/concentration_view.h"
 #include "view/gl_graphics.h"
 #include "view/gl_sink.h"
 #include "view/grid_surface_view.h"
@@ -35,7 +36,22 @@ GLuint GLGraphics::drawVoronoiAndTetra(int tetra) {
     quorvel::drawVoronoiAndTetra(g, tetra, table, sink, logStream());
   });
 }
-GLuint GLGraphics::drawtetragridDL(int, int) { return compileList(nothing); }
+GLuint GLGraphics::drawtetragridDL(int z, int t) {
+  quorvel::ConcentrationViewOptions options;
+  options.z = z;
+  options.t = t;
+  options.drawgridlayer = drawgridlayer;
+  options.drawsurface = drawsurface;
+  const VoronoiGrid* g = grid;
+  quorvel::ConcentrationViewState state;
+  drawwholegrid = true;
+  const GLuint id = compileList([g, &options, &state](GlSink& sink) {
+    state = quorvel::drawConcentrationView(g, options, sink, logStream());
+  });
+  zdouble = state.zdouble;
+  currentTimepoint = state.currentTimepoint;
+  return id;
+}
 GLuint GLGraphics::XdrawVoronoisurfexe(int) { return compileList(nothing); }
 GLuint GLGraphics::drawVoronoiexeAll(int) { return compileList(nothing); }
 GLuint GLGraphics::drawVoronoiexe(int) { return compileList(nothing); }

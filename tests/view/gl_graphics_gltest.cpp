@@ -543,10 +543,10 @@ TEST(GLGraphicsGL, TogglesWriteTheirLines) {
     view->toggleCenterOnly();
     view->toggleCenterOnly();
   }
-  EXPECT_EQ(
-      log.str(),
-      "drawgridlayer=1\ncalled drawtetragrid ...\ndrawsurface=1\ncalled drawtetragrid ...\n"
-      "called drawtetragrid ...\ndisf=1\ncenteronly set to true!\ncenteronly set to false!\n");
+  EXPECT_EQ(log.str(),
+            "drawgridlayer=1\ncalled drawtetragrid ...\ndrawing tetragrid ...\ndrawsurface=1\n"
+            "called drawtetragrid ...\ndrawing tetragrid ...\ncalled drawtetragrid ...\n"
+            "drawing tetragrid ...\ndisf=1\ncenteronly set to true!\ncenteronly set to false!\n");
 }
 
 }  // namespace
