@@ -46,6 +46,11 @@ bool bisectorLine(SurfaceBisector a, SurfaceBisector b, int indexA, int indexB,
   return true;
 }
 
+void reportDroppedSurfaceLines(std::ostream& out, int i) {
+  out << "Surface vertex " << i << " has more than " << kMaxIntersectionLines
+      << " intersection lines; the rest are left out." << endl;
+}
+
 }  // namespace quorvel
 
 namespace {
@@ -164,10 +169,7 @@ int VoronoiGrid::surfaceIntersectionLines(int i, IntersectionLine* lines, int s)
     }
     lines[copied++] = line;
   }
-  if (dropped) {
-    logStream() << "Surface vertex " << i << " has more than " << kMaxIntersectionLines
-                << " intersection lines; the rest are left out." << endl;
-  }
+  if (dropped) quorvel::reportDroppedSurfaceLines(logStream(), i);
   return copied;
 }
 

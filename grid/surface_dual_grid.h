@@ -3,6 +3,8 @@
 // written as point + t * direction with point.z = 0 and direction.z = 1.
 #pragma once
 
+#include <ostream>
+
 #include "grid/grid_records.h"
 
 namespace quorvel {
@@ -23,5 +25,8 @@ constexpr double kBisectorOffsetTolerance = 1e-8;
 // that no point with z = 0 and no direction with z-component 1 exist.
 bool bisectorLine(SurfaceBisector a, SurfaceBisector b, int indexA, int indexB,
                   IntersectionLine& line);
+
+// The line saying that vertex i had more lines than the caller's 20 slots.
+void reportDroppedSurfaceLines(std::ostream& out, int i);
 
 }  // namespace quorvel

@@ -298,4 +298,70 @@ TEST(SurfaceDualGrid, WithoutASurfaceGridNothingIsBuilt) {
   EXPECT_EQ(g.surfdualcounter, 0);
 }
 
+TEST(SurfaceIntersectionLinesNearest, KeepsTheLinesNoOtherCandidateIsCloserTo) {
+  VoronoiGrid g(nullptr);
+  hexagonFan().install(g);  // only seven vertices: fewer than 20 candidates
+  std::vector<IntersectionLine> lines(20);
+  int n = 0;
+  const std::string out =
+      capture([&] { n = g.surfaceIntersectionLinesNearest(0, lines.data(), 0); });
+  // 15 ring pairs (the opposite ones, nearly parallel, meet far away); all
+  // but the 6 lines around the centre lie closer to some ring vertex.
+  EXPECT_EQ(out.rfind("elements in SURFACE intersectionLINEarray before removal= ", 0), 0u);
+  EXPECT_NE(out.find("\nelements in SURFACE intersectionLINEarray after removal= 6\n"),
+            std::string::npos);
+  ASSERT_EQ(n, 6);
+  for (int k = 0; k < n; ++k) {
+    EXPECT_NEAR(std::hypot(lines[k].point[0], lines[k].point[1]), 1 / std::sqrt(3.0), 1e-12);
+    const int a = lines[k].neighbours[0], b = lines[k].neighbours[1];
+    EXPECT_TRUE(std::abs(a - b) == 1 || std::abs(a - b) == 5) << a << " " << b;
+  }
+}
+
+// A trapezoid in the plane x = 7 given out of order: base 4 at z = 0, top 2
+// at z = 2, so its area centroid is at z = 8/9 while the corner mean is at 1.
+TEST(SurfaceCellPolygonCentroid, AreaWeightedCentroidInTheBestPlane) {
+  VoronoiGrid g(nullptr);
+  Vertexx* sites = allocateRecords<Vertexx>(2);
+  Vertexx* result = allocateRecords<Vertexx>(2);
+  DualMesh* d = allocateRecords<DualMesh>(4);
+  const double yz[4][2] = {{3, 2}, {0, 0}, {1, 2}, {4, 0}};
+  for (int k = 0; k < 4; ++k) {
+    d[k].index = k;
+    d[k].x = 7;
+    d[k].y = yz[k][0];
+    d[k].z = yz[k][1];
+    ASSERT_TRUE(sites[1].cellCorners.append(&d[k]));
+  }
+  sites[1].index = 1;
+  sites[1].volume = 3.5;
+  const std::string out = capture([&] { g.surfaceCellPolygonCentroid(sites, result, 1, 4); });
+  EXPECT_EQ(out, "========== vi : 1\ntotalsp=7 2 0.888889\n");
+  EXPECT_NEAR(result[1].z, 8.0 / 9.0, 1e-12);
+  EXPECT_EQ(result[1].volume, 3.5);
+  EXPECT_EQ(result[1].cellCorners.size(), 4);  // the closing corner is not added
+  // Corners now run counter-clockwise from the upper right.
+  EXPECT_EQ(sites[1].cellCorners[0], &d[0]);
+  EXPECT_EQ(sites[1].cellCorners[1], &d[2]);
+  EXPECT_EQ(sites[1].cellCorners[2], &d[1]);
+  EXPECT_EQ(sites[1].cellCorners[3], &d[3]);
+  quorvel::releaseRecords(sites);
+  quorvel::releaseRecords(result);
+  quorvel::releaseRecords(d);
+}
+
+TEST(SurfaceCellPolygonCentroid, TooFewCornersLeaveTheResultAlone) {
+  VoronoiGrid g(nullptr);
+  Vertexx* sites = allocateRecords<Vertexx>(1);
+  Vertexx* result = allocateRecords<Vertexx>(1);
+  result[0].x = 5;
+  for (int n : {0, 1}) {
+    const std::string out = capture([&] { g.surfaceCellPolygonCentroid(sites, result, 0, n); });
+    EXPECT_NE(out.find("no centroid."), std::string::npos) << n;
+    EXPECT_EQ(result[0].x, 5);
+  }
+  quorvel::releaseRecords(sites);
+  quorvel::releaseRecords(result);
+}
+
 }  // namespace
