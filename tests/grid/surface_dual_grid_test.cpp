@@ -278,6 +278,20 @@ TEST(SurfaceDualGrid, AnEdgeWithOneCrossingEndsAtTheMidpoint) {
             std::string::npos);
 }
 
+TEST(SurfaceDualGrid, AFullPointRowStopsTheBuildWithALine) {
+  Host host;
+  VoronoiGrid g(&host);
+  hexagonFan().install(g);
+  g.suvosize = 1;  // room for 50 points: the centre takes 18, each ring vertex 7
+  const std::string out = capture([&] { g.computeSurfaceDualGrid(); });
+  EXPECT_NE(out.find("The surface dual grid of surface 0 is full (50 points, 60 edges); building "
+                     "stopped at vertex 5.\n"),
+            std::string::npos)
+      << out;
+  EXPECT_LE(g.surfdualcounter, 50);
+  EXPECT_EQ(g.suvoVertex[0][6].interfaces[0], nullptr);
+}
+
 TEST(SurfaceDualGrid, SecondRunReplacesTheRows) {
   Host host;
   VoronoiGrid g(&host);
