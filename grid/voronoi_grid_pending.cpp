@@ -9,13 +9,6 @@ int VoronoiGrid::pointInsideSurface(const Vertexx&, int) { return -1; }
 void VoronoiGrid::addSurfaceVertexPairs() {}
 void VoronoiGrid::generateVolumeGrid(int) {}
 
-// --- surface dual grid ---
-void VoronoiGrid::computeSurfaceDualGrid() {}
-void VoronoiGrid::buildSurfaceDualGrid(int) {}
-int VoronoiGrid::surfaceIntersectionLines(int, IntersectionLine*, int) { return 0; }
-int VoronoiGrid::surfaceIntersectionLinesNearest(int, IntersectionLine*, int) { return 0; }
-void VoronoiGrid::surfaceCellPolygonCentroid(Vertexx*, Vertexx*, int, int) {}
-
 // --- diffusion tests and partitioned cells ---
 void VoronoiGrid::runVoronoiDiffusionTest(Vertexx*, int) {}
 void VoronoiGrid::runCubicDiffusionTest() {}
