@@ -55,8 +55,9 @@ ManualDatasetPath scanManualDatasetPath(const QString& path, std::ostream& log) 
 
 QString manualResultsTableText(const QString& subject, int greenThreshold, int blueThreshold,
                                const DatasetMeasures& m) {
-  QString text = "Dataset " + subject + " thresholds green blue : " +
-                 QString::number(greenThreshold) + " " + QString::number(blueThreshold) + "\n";
+  QString text = "Dataset " + subject +
+                 " thresholds green blue : " + QString::number(greenThreshold) + " " +
+                 QString::number(blueThreshold) + "\n";
   text +=
       "Dataset Bluechannelsurface TotalInterfaceArea Ratio NumberOfInterfacingComponentsGREEN "
       "TotalVolumeOfInterfacingComponentsGREEN TotalVolumeOfInterfacingComponentsBLUE "

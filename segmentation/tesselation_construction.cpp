@@ -35,10 +35,10 @@ int countInner(const quorvel::Volume<unsigned char>& v, const Extents& e) {
 }
 
 const int kShellSteps[26][3] = {
-    {1, 0, 0},   {-1, 0, 0},  {0, 1, 0},   {0, -1, 0},  {0, 0, 1},   {0, 0, -1},  {1, 1, 1},
-    {-1, -1, -1}, {-1, 1, 1},  {-1, -1, 1}, {-1, 1, -1}, {1, 1, -1},  {1, -1, 1},  {1, -1, -1},
-    {-1, -1, 0}, {-1, 0, 1},  {-1, 0, -1}, {-1, 1, 0},  {0, -1, -1}, {0, -1, 1},  {0, 1, -1},
-    {0, 1, 1},   {1, 0, 1},   {1, -1, 0},  {1, 0, -1},  {1, 1, 0}};
+    {1, 0, 0},    {-1, 0, 0}, {0, 1, 0},   {0, -1, 0},  {0, 0, 1},   {0, 0, -1}, {1, 1, 1},
+    {-1, -1, -1}, {-1, 1, 1}, {-1, -1, 1}, {-1, 1, -1}, {1, 1, -1},  {1, -1, 1}, {1, -1, -1},
+    {-1, -1, 0},  {-1, 0, 1}, {-1, 0, -1}, {-1, 1, 0},  {0, -1, -1}, {0, -1, 1}, {0, 1, -1},
+    {0, 1, 1},    {1, 0, 1},  {1, -1, 0},  {1, 0, -1},  {1, 1, 0}};
 
 }  // namespace
 
@@ -185,8 +185,7 @@ void SurfaceTesselation::buildCubeSurfaceNodes() {
           auto it = cells.find(key(a + da, b + db, c + dc));
           if (it == cells.end()) continue;
           for (int k : it->second)
-            if (k != node.index &&
-                length(minus(position(node), position(surfaceNodes[k]))) < reach)
+            if (k != node.index && length(minus(position(node), position(surfaceNodes[k]))) < reach)
               near.push_back(k);
         }
     std::sort(near.begin(), near.end());

@@ -101,8 +101,7 @@ void SurfaceTesselation::refineVoronoiVerticesByGeodesicRatio(bool refine) {
 
 int SurfaceTesselation::tracePathToVertex(int node, int vertex) {
   const int count = static_cast<int>(surfaceNodes.size());
-  if (node < 0 || node >= count || vertex < 0 ||
-      vertex >= static_cast<int>(voronoiVertices.size()))
+  if (node < 0 || node >= count || vertex < 0 || vertex >= static_cast<int>(voronoiVertices.size()))
     return 0;
   const Vec3 goal = position(voronoiVertices[vertex]);
   const SurfaceNode* current = &surfaceNodes[node];

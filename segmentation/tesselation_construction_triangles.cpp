@@ -71,8 +71,8 @@ void SurfaceTesselation::buildSurfaceTriangleGrid() {
   const int vertexCount =
       std::max(0, std::min(voronoiVertexCount, static_cast<int>(voronoiVertices.size())));
   numberofsurfaces = 1;
-  surftrigrid.assign(1, std::vector<TesselationTriangle>(
-                            static_cast<size_t>(kTrianglesPerVertex) * vertexCount));
+  surftrigrid.assign(
+      1, std::vector<TesselationTriangle>(static_cast<size_t>(kTrianglesPerVertex) * vertexCount));
   vertexCountPerSurface.assign(1, vertexCount);
   surftrisizepart.assign(1, 0);
   std::vector<TesselationTriangle>& triangles = surftrigrid[0];
@@ -233,7 +233,8 @@ void SurfaceTesselation::checkTesselationIntegrity() {
   for (int i = 0; i < vertexCount; ++i) {
     const TesselationVertex& vi = voronoiVertices[i];
     for (int j = 0; j < vi.neighbourCount; ++j)
-      if (!lists(*vi.neighbours[j], &vi)) logStream() << "not mutual at vi=" << i << " nb=" << j << endl;
+      if (!lists(*vi.neighbours[j], &vi))
+        logStream() << "not mutual at vi=" << i << " nb=" << j << endl;
   }
 }
 
@@ -249,7 +250,7 @@ void SurfaceTesselation::refineSurfaceTesselation() {
     TesselationVertex& v = voronoiVertices[i];
     for (int k = 0; k < v.neighbourCount; ++k) {
       const TesselationVertex* nb = v.neighbours[k];
-      if (done[nb->index]) continue;
+      if (done[static_cast<size_t>(nb - voronoiVertices.data())]) continue;
       int pair[2] = {-1, -1};
       int found = 0;
       for (int s = 0; s < v.triangleCount && found < 2; ++s)

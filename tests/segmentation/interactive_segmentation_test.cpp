@@ -27,8 +27,8 @@ std::unique_ptr<SurfaceTesselation> makeObject(int greenThreshold) {
   quorvel::ScopedLogCapture capture(quiet);
   // Command-line values that differ from the chosen stack's, to show they are
   // not the ones used.
-  return std::make_unique<SurfaceTesselation>("/nonexistent/cmdline", 3, "cmd", greenThreshold,
-                                              60, 1.0, 1.0, 4);
+  return std::make_unique<SurfaceTesselation>("/nonexistent/cmdline", 3, "cmd", greenThreshold, 60,
+                                              1.0, 1.0, 4);
 }
 
 QStringList run(const std::function<void()>& f, quorvel::ScriptedPrompts& prompts) {
@@ -166,8 +166,14 @@ TEST(SegmentAnalyze, CancelledDialogsLoadNothing) {
     auto s = makeObject(60);
     s->sliceCount = 9;
     quorvel::ScriptedPrompts prompts;
-    if (c.cancelFile) prompts.cancel(); else prompts.answer(dir + "/img100.png");
-    if (c.cancelCount) prompts.cancel(); else prompts.answer(4);
+    if (c.cancelFile)
+      prompts.cancel();
+    else
+      prompts.answer(dir + "/img100.png");
+    if (c.cancelCount)
+      prompts.cancel();
+    else
+      prompts.answer(4);
     run([&] { s->segmentAnalyze(); }, prompts);
     EXPECT_EQ(prompts.calls.size(), 2u);
     // A cancelled count is stored as 0, and a 0-slice stack holds nothing.
@@ -245,9 +251,8 @@ TEST(SaveDataManual, WritesImagesFromZeroAndTheTableBesideTheDataSet) {
 
   const QStringList rows = readTextLines(table);
   ASSERT_EQ(rows.size(), 3);
-  EXPECT_EQ(rows[0], "Dataset s1 thresholds green blue : " +
-                         QString::number(f.s->GREENTHRESHOLD) + " " +
-                         QString::number(f.s->BLUETHRESHOLD));
+  EXPECT_EQ(rows[0], "Dataset s1 thresholds green blue : " + QString::number(f.s->GREENTHRESHOLD) +
+                         " " + QString::number(f.s->BLUETHRESHOLD));
   const QStringList v = rows[2].split(' ');
   ASSERT_EQ(v.size(), 9);
   EXPECT_EQ(v[0], "s1");
@@ -265,8 +270,10 @@ TEST(SaveDataManual, ReportsFilesItCannotWrite) {
   f.s->outputPrefix = f.root + "/none/";
   quorvel::ScriptedPrompts none;
   const QStringList lines = run([&] { f.s->saveDataManual(); }, none);
-  EXPECT_FALSE(lines.filter(f.root + "/none/s1/result0.png").filter(QRegExp("^(?!out = )")).isEmpty());
-  EXPECT_FALSE(lines.filter("Resultss1.txt").filter(QRegExp("^(?!Saving data to file )")).isEmpty());
+  EXPECT_FALSE(
+      lines.filter(f.root + "/none/s1/result0.png").filter(QRegExp("^(?!out = )")).isEmpty());
+  EXPECT_FALSE(
+      lines.filter("Resultss1.txt").filter(QRegExp("^(?!Saving data to file )")).isEmpty());
 }
 
 TEST(SaveDataManual, RefusesWithoutDataSetOrStack) {

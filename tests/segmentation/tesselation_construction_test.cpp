@@ -220,24 +220,20 @@ TEST(TriangleGrid, OctahedronGivesEightOutwardTriangles) {
   EXPECT_EQ(st->surftrigrid[0].size(), 60u);
   for (int t = 0; t < 8; ++t) {
     const TesselationTriangle& tri = st->surftrigrid[0][t];
+    auto pos = [](const TesselationVertex* v) { return std::array<double, 3>{v->x, v->y, v->z}; };
+    const auto p0 = pos(tri.corners[0]), p1 = pos(tri.corners[1]), p2 = pos(tri.corners[2]);
     double outward = 0, wound = 0;
     std::array<double, 3> a{}, b{};
     for (int k = 0; k < 3; ++k) {
       outward += tri.normal[k] * (tri.centroid[k] - 11);
-      a[k] = tri.corners[1]->realX * (k == 0) + tri.corners[1]->realY * (k == 1) +
-             tri.corners[1]->realZ * (k == 2) - (k == 0   ? tri.corners[0]->realX
-                                                 : k == 1 ? tri.corners[0]->realY
-                                                          : tri.corners[0]->realZ);
-      b[k] = tri.corners[2]->realX * (k == 0) + tri.corners[2]->realY * (k == 1) +
-             tri.corners[2]->realZ * (k == 2) - (k == 0   ? tri.corners[0]->realX
-                                                 : k == 1 ? tri.corners[0]->realY
-                                                          : tri.corners[0]->realZ);
+      a[k] = p1[k] - p0[k];
+      b[k] = p2[k] - p0[k];
     }
     const double cross[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2],
                              a[0] * b[1] - a[1] * b[0]};
     for (int k = 0; k < 3; ++k) wound += cross[k] * tri.normal[k];
     EXPECT_NEAR(outward, std::sqrt(3.0), 1e-9) << t;  // unit normal, centroid sqrt(3) out
-    EXPECT_GT(wound, 0) << t;                          // corners turn about the normal
+    EXPECT_GT(wound, 0) << t;                         // corners turn about the normal
   }
   // Every vertex lies in four triangles; its normal points outward.
   for (int v = 0; v < 6; ++v) {
@@ -277,8 +273,9 @@ TEST(Refinement, SharpOctahedronEdgesGetVerticesUntilTheArrayIsFull) {
   // Adjacent faces meet at cos 1/3; room for two vertices only.
   EXPECT_EQ(st->voronoiVertexCount, 8);
   EXPECT_EQ(st->refinementBaseCount, 6);
-  EXPECT_NE(log.find("winkel zwischen dreiecken spitzer als 45grad @ vertex :0 ist (cos) 0.333333\n"),
-            std::string::npos);
+  EXPECT_NE(
+      log.find("winkel zwischen dreiecken spitzer als 45grad @ vertex :0 ist (cos) 0.333333\n"),
+      std::string::npos);
   EXPECT_NE(log.find("No room for more vertices.\n"), std::string::npos);
   EXPECT_NE(log.find("added refinement vertices: 2\n"), std::string::npos);
   const TesselationVertex& added = st->voronoiVertices[6];
@@ -391,6 +388,24 @@ TEST(GreedyWalk, StepsTowardTheVertex) {
 TEST(SingleImage, StubWritesItsLine) {
   auto st = makeTesselation();
   EXPECT_EQ(captured([&] { st->loadSingleImageStub(); }), "Currently unused method.\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VertexNormals, EveryTriangleIsTriedInBothTurnsAndCountedAgainstTheNeighbours) {
+  auto st = makeTesselation();
+  octahedron(*st, 6);
+  st->binaryVolume.reset(23, 23, 23, 0);  // nothing inside: every candidate is accepted
+  const std::string log = captured([&] { st->computeVertexNormals(); });
+  // Eight candidates against four neighbours at each of the six vertices;
+  // the two turns of a triangle cancel.
+  std::string line = "c!=numberofneighbors pppppppppppppppppppppppppppppppppppppppppppppppp\n";
+  std::string expected;
+  for (int v = 0; v < 6; ++v) expected += line;
+  EXPECT_EQ(log, expected);
+  for (double x : st->voronoiVertices[0].normal) EXPECT_NEAR(x, 0.0, 1e-12);
 }
 
 }  // namespace
