@@ -83,8 +83,8 @@ double plotConcSeries(const VoronoiGrid* grid, int e, const PlotColours& colours
   return maxy;
 }
 
-double plotElementHistory(const VoronoiGrid* grid, int e, const PlotColours& colours,
-                          GlSink& sink, std::ostream& log) {
+double plotElementHistory(const VoronoiGrid* grid, int e, const PlotColours& colours, GlSink& sink,
+                          std::ostream& log) {
   log << "plotdataexe .. elno=" << e << endl;
   drawAxes(colours[0], sink);
   if (!grid) return 0.0;

@@ -31,8 +31,8 @@ double plotConcSeries(const VoronoiGrid* grid, int e, const PlotColours& colours
                       std::ostream& log);
 
 // historyA (green) and historyB (blue) of element e against historyTime.
-double plotElementHistory(const VoronoiGrid* grid, int e, const PlotColours& colours,
-                          GlSink& sink, std::ostream& log);
+double plotElementHistory(const VoronoiGrid* grid, int e, const PlotColours& colours, GlSink& sink,
+                          std::ostream& log);
 
 // The next time index of the canvas's double click: 10 further on, wrapping
 // back into the stored steps instead of running past them.

@@ -33,7 +33,8 @@ void showAndWait(QWidget& w, QGLWidget& gl) {
   w.show();
   QElapsedTimer t;
   t.start();
-  while (t.elapsed() < 3000 && !gl.isValid()) ensureQtApp().processEvents(QEventLoop::AllEvents, 20);
+  while (t.elapsed() < 3000 && !gl.isValid())
+    ensureQtApp().processEvents(QEventLoop::AllEvents, 20);
   ensureQtApp().processEvents();
 }
 

@@ -73,7 +73,7 @@ TEST(MeasuringLineProfile, ScalesThePeakToTheTopAndListsTheCutElements) {
   clearTables(g);
   const int t = 999;
   for (int i = 0; i < kMeasuringPoints; ++i) g.measuringSeries[i][t] = i < 50 ? i * 0.1 : 0.5;
-  g.measuringSeries[10][t] = 8.0;  // the peak
+  g.measuringSeries[10][t] = 8.0;        // the peak
   g.measuringSeries[10][t + 1] = 100.0;  // another step: must not count
   // Sites 3 3 5 5 5 3 9 ... 9; point 99 (the last) differs but is not listed.
   const int sites[7] = {3, 3, 5, 5, 5, 3, 9};
@@ -122,8 +122,8 @@ TEST(MeasuringLineProfile, TimeIndexOutsideTheStoredStepsDrawsAxesOnly) {
     p.maxy = plotMeasuringLineProfile(&g, t, kColours, p.sink, p.log);
     EXPECT_EQ(p.maxy, 0.0);
     EXPECT_EQ(p.sink.segments().size(), 2u) << t;
-    EXPECT_EQ(p.log.str(), "plotdataexe ..\ntime index " + std::to_string(t) +
-                               " is outside the stored steps\n");
+    EXPECT_EQ(p.log.str(),
+              "plotdataexe ..\ntime index " + std::to_string(t) + " is outside the stored steps\n");
   }
 }
 
