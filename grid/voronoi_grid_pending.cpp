@@ -15,11 +15,3 @@ void VoronoiGrid::buildSurfaceDualGrid(int) {}
 int VoronoiGrid::surfaceIntersectionLines(int, IntersectionLine*, int) { return 0; }
 int VoronoiGrid::surfaceIntersectionLinesNearest(int, IntersectionLine*, int) { return 0; }
 void VoronoiGrid::surfaceCellPolygonCentroid(Vertexx*, Vertexx*, int, int) {}
-
-// --- diffusion tests and partitioned cells ---
-void VoronoiGrid::runVoronoiDiffusionTest(Vertexx*, int) {}
-void VoronoiGrid::runCubicDiffusionTest() {}
-void VoronoiGrid::writeRadialProfiles(Vertexx*, int, int) {}
-void VoronoiGrid::voronoi_threadnolist(ThreadArgs*) {}
-void VoronoiGrid::voronoi_threadnolistknownneighbors(ThreadArgs*) {}
-void VoronoiGrid::surfacevoronoi_threadnolist(ThreadArgs*) {}
