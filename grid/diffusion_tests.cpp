@@ -96,8 +96,8 @@ void VoronoiGrid::runVoronoiDiffusionTest(Vertexx* cells, int n) {
   double best = 100.0;
   int center = 0;
   for (int i = 0; i < n; ++i) {
-    const double r = std::sqrt(cells[i].x * cells[i].x + cells[i].y * cells[i].y +
-                               cells[i].z * cells[i].z);
+    const double r =
+        std::sqrt(cells[i].x * cells[i].x + cells[i].y * cells[i].y + cells[i].z * cells[i].z);
     if (r < best) {
       best = r;
       center = i;
@@ -257,8 +257,8 @@ void VoronoiGrid::writeRadialProfiles(Vertexx* sites, int n, int initindex) {
   const int rows = innervorosize;
   if (sites == nullptr || rows < 0 || rows > n || rows > conchistory.rows() || initindex < 0 ||
       initindex >= n) {
-    out << "The radial profiles need the source site and at most " << n
-        << " sites with snapshots." << endl;
+    out << "The radial profiles need the source site and at most " << n << " sites with snapshots."
+        << endl;
     return;
   }
   struct Pair {

@@ -118,9 +118,8 @@ void VoronoiGrid::voronoi_threadnolist(ThreadArgs* args) {
   const int ID = args->ID;
   std::ostream& out = logStream();
   const int sites = allocatedSites(g);
-  const Range r = clampRange(announce("in voronoi_threadnolist ...\n", kVolumeCandidates, ID,
-                                      g.innervorosize),
-                             0, sites);
+  const Range r = clampRange(
+      announce("in voronoi_threadnolist ...\n", kVolumeCandidates, ID, g.innervorosize), 0, sites);
   const long long position = 11LL * ID * g.vorosize;
   out << "110*vorosize = " << 110LL * g.vorosize << endl;
   out << "dualsizex = " << position << endl;
@@ -130,7 +129,8 @@ void VoronoiGrid::voronoi_threadnolist(ThreadArgs* args) {
   }
   int dualPos = static_cast<int>(position);
   int facePos = dualPos;
-  const int dualCapacity = static_cast<int>(std::min<std::int64_t>(quorvel::recordCount(g.dualmesh), INT32_MAX));
+  const int dualCapacity =
+      static_cast<int>(std::min<std::int64_t>(quorvel::recordCount(g.dualmesh), INT32_MAX));
   const int faceCapacity =
       static_cast<int>(std::min<std::int64_t>(quorvel::recordCount(g.interfaceArray), INT32_MAX));
   quorvel::runGridStep("voronoi_threadnolist", [&] {
@@ -241,7 +241,8 @@ void VoronoiGrid::surfacevoronoi_threadnolist(ThreadArgs* args) {
     const double p[3] = {v.x, v.y, v.z};
     list.clear();
     for (int k = first; k < sites; ++k) {
-      if (g.voroVertex[k].surfaceVertex) list.push_back(candidate(k, distanceTo(g.voroVertex[k], p)));
+      if (g.voroVertex[k].surfaceVertex)
+        list.push_back(candidate(k, distanceTo(g.voroVertex[k], p)));
     }
     const int n = static_cast<int>(list.size());
     const int last = n > 0 ? std::min(kSurfaceCandidates, n - 1) : -1;

@@ -2,16 +2,16 @@
 // out by hand, the frozen outer cell, zero-area faces, the bounds of the
 // cell count, the cubic lattice's snapshot columns and mass, the radial
 // profile files byte by byte, and cells of a small lattice built per part.
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <set>
-#include <tuple>
 #include <sstream>
 #include <string>
+#include <tuple>
 
 #include "grid/record_arrays.h"
 #include "grid/voronoi_grid.h"
@@ -111,9 +111,10 @@ TEST_F(DiffusionTest, VoronoiTestFrozenOuterCellAndZeroAreaFaces) {
   g.innervorosize = 4;
   Vertexx* c = g.voroVertex;
   InterfaceWIN* faces = allocateRecords<InterfaceWIN>(2);
-  c[566].surf2Vertex = true;     // the source lies outside: nothing moves
+  c[566].surf2Vertex = true;  // the source lies outside: nothing moves
   link(c, 566, 567, &faces[0], 1.0);
   link(c, 100, 101, &faces[1], 0.0);  // listed by both cells
+  c[300].x = 0;                       // nearer than any of the inner sites the kernel looks at
   std::ostringstream out;
   {
     quorvel::ScopedLogCapture capture(out);
@@ -122,6 +123,9 @@ TEST_F(DiffusionTest, VoronoiTestFrozenOuterCellAndZeroAreaFaces) {
   EXPECT_EQ(g.concseries[566][4999], 4.0);
   EXPECT_EQ(g.concseries[567][4999], 0.0);
   EXPECT_EQ(countOf(out.str(), "area ...\n"), 2 * 5000);
+  EXPECT_EQ(out.str().find("Index of Voronoivertex closest to center=300\n"
+                           "error in centerindex calc!\ninitial concentration distribution:\n"),
+            0u);
   quorvel::releaseRecords(faces);
 }
 
@@ -218,8 +222,7 @@ TEST_F(DiffusionTest, CubicTestSnapshotsAfterEachThousandthStep) {
   }
   EXPECT_EQ(g.innervorosize, inner);
   EXPECT_NE(text.find("cubic vorosize=" + std::to_string(g.vorosize) + "\n"), std::string::npos);
-  EXPECT_NE(text.find(" cubic innervorosize = " + std::to_string(inner) + "\n"),
-            std::string::npos);
+  EXPECT_NE(text.find(" cubic innervorosize = " + std::to_string(inner) + "\n"), std::string::npos);
   EXPECT_NE(text.find("allocation successful!\n2allocation successful!\n"), std::string::npos);
   EXPECT_EQ(countOf(text, "timestep: "), 22);
   EXPECT_NE(text.find("timestep: 21000\n"), std::string::npos);
@@ -270,10 +273,10 @@ TEST(PartitionedCells, RangeOfEachPart) {
       quorvel::ScopedLogCapture capture(out);
       VoronoiGrid::voronoi_threadnolistknownneighbors(&args);
     }
-    const std::string expected = "in voronoi_threadnolistknownneighbors ...\nNBMAX2=50\nID = " +
-                                 std::to_string(c.ID) + "\nStarting voronoi_thread :" +
-                                 std::to_string(c.ID) + "\nstart=" + std::to_string(c.start) +
-                                 "\nende=" + std::to_string(c.end) + "\n";
+    const std::string expected =
+        "in voronoi_threadnolistknownneighbors ...\nNBMAX2=50\nID = " + std::to_string(c.ID) +
+        "\nStarting voronoi_thread :" + std::to_string(c.ID) +
+        "\nstart=" + std::to_string(c.start) + "\nende=" + std::to_string(c.end) + "\n";
     EXPECT_EQ(out.str(), expected);
   }
 }
@@ -281,8 +284,9 @@ TEST(PartitionedCells, RangeOfEachPart) {
 // The origin, its six axis neighbours 0.2 away and three sites too far to
 // touch its cell: the origin's cell is the cube of half-width 0.1.
 void axisGrid(VoronoiGrid& g) {
-  const double at[10][3] = {{0, 0, 0},   {0.2, 0, 0}, {-0.2, 0, 0}, {0, 0.2, 0},  {0, -0.2, 0},
-                            {0, 0, 0.2}, {0, 0, -0.2}, {0.9, 0.9, 0}, {-0.9, 0, 0.9}, {0, -0.9, -0.9}};
+  const double at[10][3] = {{0, 0, 0},      {0.2, 0, 0},    {-0.2, 0, 0}, {0, 0.2, 0},
+                            {0, -0.2, 0},   {0, 0, 0.2},    {0, 0, -0.2}, {0.9, 0.9, 0},
+                            {-0.9, 0, 0.9}, {0, -0.9, -0.9}};
   g.voroVertex = allocateRecords<Vertexx>(10);
   for (int i = 0; i < 10; ++i) {
     g.voroVertex[i].index = i;
