@@ -93,8 +93,10 @@ void VoronoiGrid::readQhullGrid(const QString&) {
   using quorvel::logStream;
   QFile file(quorvel::settings().qhullVoronoiPath);
   if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    // Ending the whole program here would lose the user's unsaved work; the
+    // import is simply not done and the grid stays as it was.
     logStream() << "Unable to open file." << endl;
-    std::exit(1);
+    return;
   }
   logStream() << "Succesfully opened file." << endl;
   quorvel::QhullDiagram diagram;

@@ -165,18 +165,23 @@ TEST(QhullImport, ASecondImportReleasesTheFirst) {
   EXPECT_EQ(quorvel::recordMemoryInUse(), held);
 }
 
-TEST(QhullImportDeathTest, MissingFileEndsTheProgramWithStatusOne) {
+TEST(QhullImport, AMissingFileIsReportedAndKeepsThePreviousImport) {
+  VoronoiGrid g(nullptr);
+  {
+    QhullFile good("3 2 1 1 0 0 0 1 1 1 2 0 1");
+    importLines(g);
+  }
+  ASSERT_EQ(g.vorosize, 1);
+  const DualMesh* vertices = g.qhullVertices;
   QTemporaryDir dir;
   const QString previous = quorvel::settings().qhullVoronoiPath;
   quorvel::settings().qhullVoronoiPath = dir.filePath("absent.txt");
-  EXPECT_EXIT(
-      {
-        quorvel::setLogStream(&std::cerr);
-        VoronoiGrid g(nullptr);
-        g.readQhullGrid(QStringLiteral("x"));
-      },
-      ::testing::ExitedWithCode(1), "^Unable to open file.\n$");
+  const QStringList lines = importLines(g);
   quorvel::settings().qhullVoronoiPath = previous;
+  EXPECT_EQ(lines, QStringList{"Unable to open file."});
+  EXPECT_EQ(g.vorosize, 1);
+  EXPECT_EQ(g.qhullVertexCount, 2);
+  EXPECT_EQ(g.qhullVertices, vertices);
 }
 
 }  // namespace
