@@ -149,8 +149,13 @@ void VoronoiGrid::voronoi_threadnolist(ThreadArgs* args) {
         list.push_back(candidate(k, d));
       }
       nearestCandidates(g.voroVertex, vi, list, kVolumeCandidates, used);
-      clearLinks(v);
       builder.build(p, used.data(), static_cast<int>(used.size()), cell);
+      // A cell that does not fit leaves the site as it was.
+      if (dualPos + static_cast<std::int64_t>(cell.corners.size()) > dualCapacity ||
+          facePos + static_cast<std::int64_t>(cell.faces.size()) > faceCapacity) {
+        throw quorvel::GridLimitError("The cells need more faces or corners than the grid holds.");
+      }
+      clearLinks(v);
       quorvel::storeBuiltCell(g.voroVertex, vi, cell, g.dualmesh, dualPos, dualCapacity,
                               g.interfaceArray, facePos, faceCapacity);
       g.orderFaceCornersByAngle(g.voroVertex, vi);

@@ -381,6 +381,7 @@ TEST(PartitionedCells, PartsPastTheArraysAreReported) {
   g.innervorosize = 27;
   quorvel::releaseRecords(g.dualmesh);
   g.dualmesh = allocateRecords<DualMesh>(1490);
+  g.voroVertex[13].numnb = 3;
   std::ostringstream out;
   {
     quorvel::ScopedLogCapture capture(out);
@@ -388,6 +389,8 @@ TEST(PartitionedCells, PartsPastTheArraysAreReported) {
   }
   EXPECT_NE(out.str().find("The cells need more faces or corners than the grid holds."),
             std::string::npos);
+  EXPECT_EQ(g.voroVertex[13].numnb, 3);  // the first site of the part is left as it was
+  EXPECT_EQ(g.dualsize, 0);
 }
 
 TEST(PartitionedCells, ContainmentViolationNamesTheSite) {
