@@ -239,6 +239,29 @@ TEST_F(DiffusionTest, CubicTestSnapshotsAfterEachThousandthStep) {
   EXPECT_TRUE(QFile::exists(file("concentrationsH01_tp20s.R")));
 }
 
+TEST_F(DiffusionTest, CubicTestDropsLinksIntoTheReplacedSites) {
+  VoronoiGrid g(nullptr);
+  g.voroVertex = allocateRecords<Vertexx>(3);
+  g.vorosize = 3;
+  g.suvoVertex = allocateRecords<Vertexx*>(1);
+  g.suvoVertex[0] = allocateRecords<Vertexx>(2);
+  g.suvoVertex[0][0].surfaceLink = &g.voroVertex[1];
+  g.suvoVertex[0][1].outerLink = &g.suvoVertex[0][0];  // a surface link stays
+  g.tetragrid = allocateRecords<Tetra>(1);
+  g.tetragrid[0].sites[0] = &g.voroVertex[0];
+  g.tetrasize = 1;
+  g.tetragridPresent = true;
+  std::ostringstream out;
+  {
+    quorvel::ScopedLogCapture capture(out);
+    g.runCubicDiffusionTest();
+  }
+  EXPECT_EQ(g.suvoVertex[0][0].surfaceLink, nullptr);
+  EXPECT_EQ(g.suvoVertex[0][1].outerLink, &g.suvoVertex[0][0]);
+  EXPECT_EQ(g.tetrasize, 0);
+  EXPECT_FALSE(g.tetragridPresent);
+}
+
 // A 3 x 3 x 3 lattice of spacing 0.2 around the origin, the centre first.
 void latticeGrid(VoronoiGrid& g) {
   g.voroVertex = allocateRecords<Vertexx>(27);
