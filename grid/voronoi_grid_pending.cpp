@@ -8,11 +8,3 @@ void VoronoiGrid::generateInitialBoundedGrid() {}
 int VoronoiGrid::pointInsideSurface(const Vertexx&, int) { return -1; }
 void VoronoiGrid::addSurfaceVertexPairs() {}
 void VoronoiGrid::generateVolumeGrid(int) {}
-
-// --- diffusion tests and partitioned cells ---
-void VoronoiGrid::runVoronoiDiffusionTest(Vertexx*, int) {}
-void VoronoiGrid::runCubicDiffusionTest() {}
-void VoronoiGrid::writeRadialProfiles(Vertexx*, int, int) {}
-void VoronoiGrid::voronoi_threadnolist(ThreadArgs*) {}
-void VoronoiGrid::voronoi_threadnolistknownneighbors(ThreadArgs*) {}
-void VoronoiGrid::surfacevoronoi_threadnolist(ThreadArgs*) {}
