@@ -263,8 +263,7 @@ void VoronoiGrid::buildSurfaceDualGrid(int s) {
         // every corner slot holds a point and the length stays finite.
         if (crossings < 2) {
           logStream() << "Surface vertex " << i << ": the edge to neighbour " << k << " has "
-                      << crossings << " crossing point(s); it ends at the edge midpoint."
-                      << endl;
+                      << crossings << " crossing point(s); it ends at the edge midpoint." << endl;
           for (DualMesh*& c : crossing) {
             if (c == nullptr) c = middle;
           }
@@ -283,9 +282,9 @@ void VoronoiGrid::buildSurfaceDualGrid(int s) {
     }
   }
   if (full) {
-    logStream() << "The surface dual grid of surface " << s << " is full ("
-                << rows.pointCapacity << " points, " << rows.edgeCapacity
-                << " edges); building stopped at vertex " << current << "." << endl;
+    logStream() << "The surface dual grid of surface " << s << " is full (" << rows.pointCapacity
+                << " points, " << rows.edgeCapacity << " edges); building stopped at vertex "
+                << current << "." << endl;
   }
   for (int k = 0; k < kMaxIntersectionLines; ++k) intersectionLines[k] = lines[k];
   numIntersectionLines = n > 0 ? numLines : 0;

@@ -1,5 +1,7 @@
 // The surface dual grid: bisector lines of a surface vertex, the dual edges
 // built from their crossings with the surface triangles, and the command.
+#include "grid/surface_dual_grid.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "grid/record_arrays.h"
-#include "grid/surface_dual_grid.h"
 #include "grid/voronoi_grid.h"
 #include "platform/log.h"
 
@@ -114,7 +115,8 @@ TEST(SurfaceBisectorLine, SolvesBothPlanesWithZeroZAndUnitDirectionZ) {
     double q[3];
     for (int c = 0; c < 3; ++c) q[c] = L.point[c] + t * L.direction[c];
     const auto d2 = [&](const Vertexx& w) {
-      return (q[0] - w.x) * (q[0] - w.x) + (q[1] - w.y) * (q[1] - w.y) + (q[2] - w.z) * (q[2] - w.z);
+      return (q[0] - w.x) * (q[0] - w.x) + (q[1] - w.y) * (q[1] - w.y) +
+             (q[2] - w.z) * (q[2] - w.z);
     };
     EXPECT_NEAR(d2(v), d2(a), 1e-9);
     EXPECT_NEAR(d2(v), d2(b), 1e-9);
