@@ -43,7 +43,9 @@ bool resetPeak() {
 }
 
 using Clock = std::chrono::steady_clock;
-double seconds(Clock::time_point a) { return std::chrono::duration<double>(Clock::now() - a).count(); }
+double seconds(Clock::time_point a) {
+  return std::chrono::duration<double>(Clock::now() - a).count();
+}
 
 quorvel::stackgen::StackSpec blobSpec(int w, int h, int n) {
   quorvel::stackgen::StackSpec spec;
@@ -69,7 +71,8 @@ void pipeline(int w, int h, int n) {
   const auto spec = blobSpec(w, h, n);
   auto t = Clock::now();
   if (!quorvel::stackgen::writeStack(dir.path(), "slice", spec)) return;
-  std::printf("generated %dx%dx%d stack with %d green cells in %.1f s\n", w, h, n, spec.blobCount, seconds(t));
+  std::printf("generated %dx%dx%d stack with %d green cells in %.1f s\n", w, h, n, spec.blobCount,
+              seconds(t));
   std::fflush(stdout);
 
   std::ostringstream sink;  // the progress lines are not the subject here
@@ -119,15 +122,17 @@ void compare(int w, int h, int n) {
     const double tf = seconds(t);
     t = Clock::now();
     const auto& cm = st.classMap;
-    const int b = referenceLabelling([&](int x, int y, int z) { return cm.at(x, y, z) == key; },
-                                     st.xrange, st.yrange, st.nslices, st.zReplicationFactor, ref, refLog);
+    const int b =
+        referenceLabelling([&](int x, int y, int z) { return cm.at(x, y, z) == key; }, st.xrange,
+                           st.yrange, st.nslices, st.zReplicationFactor, ref, refLog);
     const double tr = seconds(t);
     size_t differ = 0;
     for (size_t i = 0; i < fast.size(); ++i) differ += fast.data()[i] != ref.data()[i];
-    std::printf("labelling class %d on %dx%dx%d: %.3f s, plain scheme %.2f s (x%.1f); labels %s, "
-                "count %d/%d, lines %s\n",
-                key, w, h, n, tf, tr, tr / tf, differ == 0 ? "identical" : "DIFFER", a, b,
-                fastLog.str() == refLog.str() ? "identical" : "DIFFER");
+    std::printf(
+        "labelling class %d on %dx%dx%d: %.3f s, plain scheme %.2f s (x%.1f); labels %s, "
+        "count %d/%d, lines %s\n",
+        key, w, h, n, tf, tr, tr / tf, differ == 0 ? "identical" : "DIFFER", a, b,
+        fastLog.str() == refLog.str() ? "identical" : "DIFFER");
     std::fflush(stdout);
   }
 }

@@ -140,7 +140,8 @@ class Parse {
     if (n < 0) return fail("the count of " + what + " is " + std::to_string(n));
     const std::size_t left = r_.left();
     if (reserve > left || static_cast<std::uint64_t>(n) * minBytes > left - reserve) {
-      return fail("the file announces " + std::to_string(n) + " " + what + " but is too short for them");
+      return fail("the file announces " + std::to_string(n) + " " + what +
+                  " but is too short for them");
     }
     return true;
   }

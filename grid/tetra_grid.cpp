@@ -1,4 +1,6 @@
 // The dual tetrahedral grid and the surface triangle grids of a Voronoi grid.
+#include "grid/tetra_grid.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "grid/record_arrays.h"
-#include "grid/tetra_grid.h"
 #include "grid/voronoi_grid.h"
 #include "platform/log.h"
 
@@ -103,8 +104,7 @@ std::vector<TetraSites> findTetrahedra(const VoronoiGrid& g, const Vertexx* plac
 
 // Staged triangles of one surface: positions in its vertex row, the vertex
 // that found the triangle first.
-std::vector<std::array<int, 3>> findSurfaceTriangles(const Vertexx* row, int count,
-                                                     int& dropped) {
+std::vector<std::array<int, 3>> findSurfaceTriangles(const Vertexx* row, int count, int& dropped) {
   std::vector<std::array<int, 3>> found;
   const std::int64_t capacity = static_cast<std::int64_t>(kTrianglesPerVertex) * count;
   dropped = 0;
@@ -200,9 +200,9 @@ void VoronoiGrid::computeDualTetraGrid() {
   std::ostream& out = logStream();
   out << "Computing dual tetrahedral grid ..." << endl;
   const int nv = voroVertex != nullptr && vorosize > 0 ? vorosize : 0;
-  const Vertexx* place =
-      (oldvoroVertex != nullptr && quorvel::recordCount(oldvoroVertex) >= nv) ? oldvoroVertex
-                                                                               : voroVertex;
+  const Vertexx* place = (oldvoroVertex != nullptr && quorvel::recordCount(oldvoroVertex) >= nv)
+                             ? oldvoroVertex
+                             : voroVertex;
   const int surfaces = NumberOfSurfaces > 0 ? NumberOfSurfaces : 0;
   Tetra* tetras = nullptr;
   SurfTri** rows = nullptr;
@@ -238,8 +238,7 @@ void VoronoiGrid::computeDualTetraGrid() {
         for (int j = 0; j < 3; ++j) t.corners[j] = &row[tris[k][j]];
         quorvel::finishSurfaceTriangle(t);
       }
-      out << "Number of triangle elements in dual surface grid #" << s << " = " << sizes[s]
-          << endl;
+      out << "Number of triangle elements in dual surface grid #" << s << " = " << sizes[s] << endl;
     }
   });
   if (!built) {

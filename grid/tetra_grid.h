@@ -31,8 +31,7 @@ std::string encodeTetraFile(const TetraFileModel& model);
 // every corner a vertex of its own surface. On failure returns false with one
 // sentence (no trailing period) in `error`.
 bool decodeTetraFile(const char* data, std::size_t size, std::int64_t siteCount,
-                     const std::vector<int>& vertexCounts, TetraFileModel& out,
-                     std::string& error);
+                     const std::vector<int>& vertexCounts, TetraFileModel& out, std::string& error);
 
 // Vertices of surface s that exist: suvosizepart[s], or 0 when the grid has
 // no such row (fewer rows than NumberOfSurfaces, or none at all).

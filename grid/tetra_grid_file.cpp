@@ -66,8 +66,8 @@ bool decodeTetraFile(const char* data, std::size_t size, std::int64_t siteCount,
   for (std::size_t s = 0; s < surfaces; ++s) {
     counts[s] = beInt(data + 4 * (1 + s));
     if (counts[s] < 0) {
-      error = "the triangle count of surface " + std::to_string(s) + " is " +
-              std::to_string(counts[s]);
+      error =
+          "the triangle count of surface " + std::to_string(s) + " is " + std::to_string(counts[s]);
       return false;
     }
     expected += 16ull * static_cast<std::uint64_t>(counts[s]);
@@ -201,9 +201,8 @@ void reportCoincidentVertices(const Vertexx* v, int n) {
     if (v[k].x == v[k].x && v[k].y == v[k].y && v[k].z == v[k].z) order.push_back(k);  // no NaN
   }
   const auto place = [v](int k) { return std::make_tuple(v[k].x, v[k].y, v[k].z); };
-  std::sort(order.begin(), order.end(), [&](int a, int b) {
-    return place(a) < place(b) || (place(a) == place(b) && a < b);
-  });
+  std::sort(order.begin(), order.end(),
+            [&](int a, int b) { return place(a) < place(b) || (place(a) == place(b) && a < b); });
   std::vector<std::pair<int, int>> groupRange(n, {0, 0});  // [begin, end) in order
   for (std::size_t b = 0; b < order.size();) {
     std::size_t e = b + 1;
@@ -271,16 +270,15 @@ bool VoronoiGrid::saveTetraGrid(const QString& name) {
     m.tetras.resize(tetras > 0 ? tetras : 0);
     for (int k = 0; k < tetras; ++k) {
       const Tetra& t = tetragrid[k];
-      m.tetras[k] = {t.index, ref(t.sites[0]), ref(t.sites[1]), ref(t.sites[2]),
-                     ref(t.sites[3])};
+      m.tetras[k] = {t.index, ref(t.sites[0]), ref(t.sites[1]), ref(t.sites[2]), ref(t.sites[3])};
     }
     m.triangles.resize(surfaceRows(*this));
     for (int s = 0; s < surfaceRows(*this); ++s) {
       const int n = triangleCount(*this, s);
       for (int k = 0; k < n; ++k) {
         const SurfTri& t = surftrigrid[s][k];
-        m.triangles[s].push_back({t.index, ref(t.corners[0]), ref(t.corners[1]),
-                                  ref(t.corners[2])});
+        m.triangles[s].push_back(
+            {t.index, ref(t.corners[0]), ref(t.corners[1]), ref(t.corners[2])});
       }
     }
   });

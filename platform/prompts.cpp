@@ -56,9 +56,8 @@ QString QtPrompts::existingDirectory(QWidget* parent, const QString& caption, co
   return QFileDialog::getExistingDirectory(parent, caption, dir);
 }
 
-std::optional<int> QtPrompts::integer(QWidget* parent, const QString& title,
-                                      const QString& label, int value, int min, int max,
-                                      int step) {
+std::optional<int> QtPrompts::integer(QWidget* parent, const QString& title, const QString& label,
+                                      int value, int min, int max, int step) {
   if (headless()) return toStderr(title, label), std::nullopt;
   bool ok = false;
   const int v = QInputDialog::getInt(parent, title, label, value, min, max, step, &ok);
@@ -66,9 +65,8 @@ std::optional<int> QtPrompts::integer(QWidget* parent, const QString& title,
   return v;
 }
 
-std::optional<double> QtPrompts::number(QWidget* parent, const QString& title,
-                                        const QString& label, double value, double min,
-                                        double max, int decimals) {
+std::optional<double> QtPrompts::number(QWidget* parent, const QString& title, const QString& label,
+                                        double value, double min, double max, int decimals) {
   if (headless()) return toStderr(title, label), std::nullopt;
   bool ok = false;
   const double v = QInputDialog::getDouble(parent, title, label, value, min, max, decimals, &ok);
@@ -142,9 +140,8 @@ std::optional<int> ScriptedPrompts::integer(QWidget*, const QString& title, cons
   return static_cast<int>(a->v);
 }
 
-std::optional<double> ScriptedPrompts::number(QWidget*, const QString& title,
-                                              const QString& label, double value, double min,
-                                              double max, int) {
+std::optional<double> ScriptedPrompts::number(QWidget*, const QString& title, const QString& label,
+                                              double value, double min, double max, int) {
   calls.push_back({"number", title, label, value, min, max});
   auto a = next();
   if (!a) return std::nullopt;

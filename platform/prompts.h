@@ -29,9 +29,8 @@ class Prompts {
                                     const QString& dir) = 0;
   virtual std::optional<int> integer(QWidget* parent, const QString& title, const QString& label,
                                      int value, int min, int max, int step) = 0;
-  virtual std::optional<double> number(QWidget* parent, const QString& title,
-                                       const QString& label, double value, double min, double max,
-                                       int decimals) = 0;
+  virtual std::optional<double> number(QWidget* parent, const QString& title, const QString& label,
+                                       double value, double min, double max, int decimals) = 0;
 };
 
 // The prompts in force: the Qt dialogs unless a test installed others.
@@ -50,8 +49,8 @@ class QtPrompts : public Prompts {
   QString saveFileName(QWidget* parent, const QString& caption, const QString& dir,
                        const QString& filter) override;
   QString existingDirectory(QWidget* parent, const QString& caption, const QString& dir) override;
-  std::optional<int> integer(QWidget* parent, const QString& title, const QString& label,
-                             int value, int min, int max, int step) override;
+  std::optional<int> integer(QWidget* parent, const QString& title, const QString& label, int value,
+                             int min, int max, int step) override;
   std::optional<double> number(QWidget* parent, const QString& title, const QString& label,
                                double value, double min, double max, int decimals) override;
 
@@ -85,8 +84,8 @@ class ScriptedPrompts : public Prompts {
   QString saveFileName(QWidget* parent, const QString& caption, const QString& dir,
                        const QString& filter) override;
   QString existingDirectory(QWidget* parent, const QString& caption, const QString& dir) override;
-  std::optional<int> integer(QWidget* parent, const QString& title, const QString& label,
-                             int value, int min, int max, int step) override;
+  std::optional<int> integer(QWidget* parent, const QString& title, const QString& label, int value,
+                             int min, int max, int step) override;
   std::optional<double> number(QWidget* parent, const QString& title, const QString& label,
                                double value, double min, double max, int decimals) override;
 

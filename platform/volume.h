@@ -35,9 +35,7 @@ class Volume {
   bool empty() const { return data_.empty(); }
   size_t size() const { return data_.size(); }
 
-  size_t index(int x, int y, int z) const {
-    return (static_cast<size_t>(z) * ny_ + y) * nx_ + x;
-  }
+  size_t index(int x, int y, int z) const { return (static_cast<size_t>(z) * ny_ + y) * nx_ + x; }
   bool contains(int x, int y, int z) const {
     return x >= 0 && y >= 0 && z >= 0 && x < nx_ && y < ny_ && z < nz_;
   }

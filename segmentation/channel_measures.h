@@ -14,7 +14,7 @@ struct ChannelMeasures {
   int interfaceArea = 0;  // green voxels with a blue face neighbour (now class 10)
   std::vector<unsigned char> greenInterfacing, blueInterfacing;  // per label
   std::vector<int> greenInterfaceArea, blueInterfaceArea;        // per label
-  int interfacingGreen = 0, interfacingBlue = 0;  // labels with the flag set
+  int interfacingGreen = 0, interfacingBlue = 0;                 // labels with the flag set
   int interfacingGreenVolume = 0, interfacingBlueVolume = 0;
   int interfacingGreenSurface = 0, interfacingBlueSurface = 0;
 };

@@ -52,7 +52,8 @@ bool backwardSweep(const Geometry& g, const Run* runs, size_t count, int* L, boo
     const bool hasQ = r.y > 0, hasR = r.z > 0;
     for (int x = r.x0; x <= r.x1; ++x) {
       const size_t i = r.base + x;
-      const int m = minLabel(x > 0 ? L[i - 1] : 0, hasQ ? L[i - g.nx] : 0, hasR ? L[i - g.plane] : 0);
+      const int m =
+          minLabel(x > 0 ? L[i - 1] : 0, hasQ ? L[i - g.nx] : 0, hasR ? L[i - g.plane] : 0);
       if (m != 0) {
         if (L[i] != m) {
           L[i] = m;
@@ -159,7 +160,8 @@ std::vector<Run> componentRuns(const std::function<bool(int, int, int)>& member,
   for (size_t k = 0; k < runs.size(); ++k) root[k] = uf.find(int(k));
   std::vector<size_t> order(runs.size());
   std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return root[a] < root[b]; });
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return root[a] < root[b]; });
   std::vector<Run> grouped;
   grouped.reserve(runs.size());
   groupStart.clear();
@@ -179,8 +181,12 @@ int labelComponents(const std::function<bool(int, int, int)>& member, int xrange
   labels.clear();
   labels.reset(xrange, yrange, nslices, 0);
   int labelCount = 1;
-  Geometry g{labels.nx(), labels.ny(), labels.nz(), std::max(1, zReplicationFactor),
-             size_t(labels.nx()) * labels.ny(), nslices >= 5};
+  Geometry g{labels.nx(),
+             labels.ny(),
+             labels.nz(),
+             std::max(1, zReplicationFactor),
+             size_t(labels.nx()) * labels.ny(),
+             nslices >= 5};
   std::vector<size_t> groupStart;
   std::vector<Run> runs;
   if (!labels.empty()) runs = componentRuns(member, g, groupStart);
@@ -232,7 +238,10 @@ int labelComponents(const std::function<bool(int, int, int)>& member, int xrange
         const int m = minLabel(p, q, s);
         if (m == 0) continue;
         L[i] = m;
-        const int other = (p != 0 && p != m) ? p : (q != 0 && q != m) ? q : (s != 0 && s != m) ? s : 0;
+        const int other = (p != 0 && p != m)   ? p
+                          : (q != 0 && q != m) ? q
+                          : (s != 0 && s != m) ? s
+                                               : 0;
         if (other != 0) pairs.emplace_back(m, other);
       }
     }
@@ -322,7 +331,7 @@ int removeSmallComponents(Volume<int>& labels, Volume<short>& classes, int count
     centroids->assign(n, {0, 0, 0});
     for (size_t l = 0; l < n; ++l)
       for (int k = 0; k < 3; ++k)
-        (*centroids)[l][k] = l == 0 ? int32_t(uint32_t(uint64_t(sums[0][k])))
+        (*centroids)[l][k] = l == 0         ? int32_t(uint32_t(uint64_t(sums[0][k])))
                              : sizes[l] > 0 ? int(sums[l][k] / sizes[l])
                                             : 0;
   }

@@ -21,7 +21,8 @@ void runLabelling(SurfaceTesselation& st, const std::function<bool(int, int, int
 void classLabelling(SurfaceTesselation& st, short key, quorvel::Volume<int>& out) {
   const quorvel::Volume<short>& classes = st.classMap;
   runLabelling(
-      st, [&](int x, int y, int z) { return classes.contains(x, y, z) && classes.at(x, y, z) == key; },
+      st,
+      [&](int x, int y, int z) { return classes.contains(x, y, z) && classes.at(x, y, z) == key; },
       out);
 }
 
@@ -32,7 +33,8 @@ void storeBordered(SurfaceTesselation& st, const quorvel::Volume<int>& labels) {
   st.labelVolume.reset(labels.nx() + 2, labels.ny() + 2, labels.nz() + 2, 0);
   for (int z = 0; z < labels.nz(); ++z)
     for (int y = 0; y < labels.ny(); ++y)
-      for (int x = 0; x < labels.nx(); ++x) st.labelVolume.at(x + 1, y + 1, z + 1) = labels.at(x, y, z);
+      for (int x = 0; x < labels.nx(); ++x)
+        st.labelVolume.at(x + 1, y + 1, z + 1) = labels.at(x, y, z);
 }
 
 }  // namespace
@@ -52,7 +54,9 @@ void SurfaceTesselation::concomp3D_IL7(quorvel::Volume<short>* mask, int key) {
   quorvel::Volume<int> labels;
   runLabelling(
       *this,
-      [&](int x, int y, int z) { return mask && mask->contains(x, y, z) && mask->at(x, y, z) == k; },
+      [&](int x, int y, int z) {
+        return mask && mask->contains(x, y, z) && mask->at(x, y, z) == k;
+      },
       labels);
   storeBordered(*this, labels);
 }
@@ -81,8 +85,8 @@ void SurfaceTesselation::labelAndFilterComponents() {
 }
 
 void SurfaceTesselation::removeSmallBlueComponents(int minimum) {
-  NumberBlueComponents =
-      quorvel::removeSmallComponents(blueLabels, classMap, labelCount, minimum, componentSizes, nullptr);
+  NumberBlueComponents = quorvel::removeSmallComponents(blueLabels, classMap, labelCount, minimum,
+                                                        componentSizes, nullptr);
   greenInterfacing.assign(static_cast<size_t>(std::max(0, labelCount)), 0);
   logStream() << "Number of components (blue channel) = " << NumberBlueComponents << endl;
 }
@@ -95,8 +99,8 @@ void SurfaceTesselation::removeSmallGreenComponents(int minimum) {
 }
 
 void SurfaceTesselation::removeSmallBlueComponentsWithCentroids(int minimum) {
-  NumberBlueComponents = quorvel::removeSmallComponents(blueLabels, classMap, blueLabelCount,
-                                                        minimum, blueComponentSizes, &blueCentroids);
+  NumberBlueComponents = quorvel::removeSmallComponents(
+      blueLabels, classMap, blueLabelCount, minimum, blueComponentSizes, &blueCentroids);
   blueInterfacing.assign(static_cast<size_t>(std::max(0, blueLabelCount)), 0);
   logStream() << "Number of components (blue channel) = " << NumberBlueComponents << endl;
 }
@@ -113,4 +117,6 @@ void SurfaceTesselation::countComponents(int minimum) {
   logStream() << "Number of components blue channel = " << NumberBlueComponents << endl;
 }
 
-void SurfaceTesselation::keepLargestBlueComponent() { quorvel::keepLargestComponent(blueLabels, classMap); }
+void SurfaceTesselation::keepLargestBlueComponent() {
+  quorvel::keepLargestComponent(blueLabels, classMap);
+}

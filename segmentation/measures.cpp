@@ -16,12 +16,18 @@ struct Neighbours {
   size_t nx, plane;
   short at(int k) const {
     switch (k) {
-      case 0: return c[-1];
-      case 1: return c[1];
-      case 2: return c[-static_cast<ptrdiff_t>(nx)];
-      case 3: return c[nx];
-      case 4: return c[-static_cast<ptrdiff_t>(plane)];
-      default: return c[plane];
+      case 0:
+        return c[-1];
+      case 1:
+        return c[1];
+      case 2:
+        return c[-static_cast<ptrdiff_t>(nx)];
+      case 3:
+        return c[nx];
+      case 4:
+        return c[-static_cast<ptrdiff_t>(plane)];
+      default:
+        return c[plane];
     }
   }
 };
@@ -148,8 +154,8 @@ void reportInterfacing(std::ostream& log, const char* channel, int count, int vo
   log << "TotalVolumeOfInterfacingComponents" << channel << "=" << volume << endl;
   log << "TotalSurfaceArea" << channel << "InterfacingComponents = " << surface << endl;
   // No interfacing component: 0 / 0, written as the stream writes it.
-  log << "Ratio InterfaceArea/TotalSurfaceArea" << channel << "InterfacingComponents = "
-      << double(interfaceArea) / double(surface) << endl;
+  log << "Ratio InterfaceArea/TotalSurfaceArea" << channel
+      << "InterfacingComponents = " << double(interfaceArea) / double(surface) << endl;
 }
 }  // namespace
 
@@ -193,6 +199,6 @@ void SurfaceTesselation::measureSurfacesAndInterfaces() {
                     TotalVolumeOfInterfacingComponentsGREEN,
                     TotalSurfaceAreaGREENInterfacingComponents, TotalInterfaceArea);
   reportInterfacing(log, "BLUE", NumberOfInterfacingComponentsBLUE,
-                    TotalVolumeOfInterfacingComponentsBLUE, TotalSurfaceAreaBLUEInterfacingComponents,
-                    TotalInterfaceArea);
+                    TotalVolumeOfInterfacingComponentsBLUE,
+                    TotalSurfaceAreaBLUEInterfacingComponents, TotalInterfaceArea);
 }

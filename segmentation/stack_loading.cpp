@@ -39,7 +39,8 @@ void copySliceIntensities(const QImage& image, int z, bool withRed, Volume<Voxel
   for (int y = 0; y < ny; ++y) {
     VoxelRGB* out = voxels.slice(z) + static_cast<size_t>(y) * nx;
     const int py = y + 1;
-    const QRgb* row = py < img.height() ? reinterpret_cast<const QRgb*>(img.constScanLine(py)) : nullptr;
+    const QRgb* row =
+        py < img.height() ? reinterpret_cast<const QRgb*>(img.constScanLine(py)) : nullptr;
     for (int x = 0; x < nx; ++x) {
       const int px = x + 1;
       const QRgb v = (row && px < img.width()) ? row[px] : 0u;

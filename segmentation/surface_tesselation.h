@@ -307,7 +307,7 @@ class SurfaceTesselation : public QWidget {
   // from the loaded stack's xrange, yrange and nslices.
   int timeCourseXRange = 0;
   int timeCourseYRange = 0;
-  int timeCourseSlices = 0;  // slices per time step, from the tracker's dialog
+  int timeCourseSlices = 0;   // slices per time step, from the tracker's dialog
   int NumberOfTimesteps = 0;  // time steps N, from the tracker's dialog
 
   // --- two-dimensional analyses (single images and image series) ---

@@ -96,7 +96,7 @@ void classifySlice(const Volume<VoxelRGB>& voxels, int z, int G, int B, int maxG
           c = kClassGreen;
       } else if (gOver && bOver) {
         c = static_cast<double>(g) / maxGreen > static_cast<double>(b) / maxBlue ? kClassGreen
-                                                                                  : kClassBlue;
+                                                                                 : kClassBlue;
       }
       out[x] = c;
     }
@@ -157,7 +157,8 @@ void SurfaceTesselation::applyThreshold(QString directory) {
   // analyses overwrite them); work only on a stack that matches them.
   if (voxelData.nx() != xrange || voxelData.ny() != yrange || voxelData.nz() != nslices ||
       classMap.nx() != xrange || classMap.ny() != yrange || classMap.nz() != nslices) {
-    if (nslices > 0) log << "No slice stack of this geometry is loaded; nothing thresholded." << endl;
+    if (nslices > 0)
+      log << "No slice stack of this geometry is loaded; nothing thresholded." << endl;
     return;
   }
   int maxG = 0, maxB = 0;

@@ -35,9 +35,8 @@ int runQuorvel(int& argc, char** argv, const StartupHooks& hooks) {
 
   // Parentless, as every window of the program; it lives until the process ends.
   auto* mainWindow = new ControlWidget(app, v.dataDirectory, v.sliceCount, v.fileStem,
-                                       v.greenThreshold, v.blueThreshold,
-                                       v.greenThresholdParameter, v.blueThresholdParameter,
-                                       v.minComponentSize);
+                                       v.greenThreshold, v.blueThreshold, v.greenThresholdParameter,
+                                       v.blueThresholdParameter, v.minComponentSize);
   mainWindow->show();
   if (splash) splash->finish(mainWindow);
   if (hooks.beforeEventLoop) hooks.beforeEventLoop(mainWindow, splash.get());

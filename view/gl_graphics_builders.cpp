@@ -113,9 +113,8 @@ GLuint GLGraphics::drawCornerOrderingTest() {
 GLuint GLGraphics::drawPlaneSection(int plane) {
   const std::list<TetraNode>* ring = grid != nullptr ? &grid->tetraNodeList : nullptr;
   const std::array<quorvel::Colour3, 20>& table = colorTable;
-  return compileList([ring, plane, &table](GlSink& sink) {
-    quorvel::drawPlaneSection(ring, plane, table, sink);
-  });
+  return compileList(
+      [ring, plane, &table](GlSink& sink) { quorvel::drawPlaneSection(ring, plane, table, sink); });
 }
 
 // ----- segmentation data views -----

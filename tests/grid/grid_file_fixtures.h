@@ -133,8 +133,8 @@ inline void dumpFaces(std::ostream& o, const InterfaceWIN* faces, int n, const D
 
 inline void dumpDuals(std::ostream& o, const DualMesh* d, int n) {
   for (int k = 0; k < n; ++k) {
-    o << "dual " << d[k].index << ' ' << bits(d[k].x) << ' ' << bits(d[k].y) << ' '
-      << bits(d[k].z) << ' ' << int(d[k].flag) << '\n';
+    o << "dual " << d[k].index << ' ' << bits(d[k].x) << ' ' << bits(d[k].y) << ' ' << bits(d[k].z)
+      << ' ' << int(d[k].flag) << '\n';
   }
 }
 
@@ -152,8 +152,7 @@ inline std::string dumpGrid(const VoronoiGrid& g) {
     o << "surface " << s << ' ' << g.suvosizepart[s] << ' ' << g.surfdualsizepart[s] << ' '
       << g.surfinterfacesizepart[s] << '\n';
     for (int k = 0; k < g.suvosizepart[s]; ++k) {
-      dumpSite(o, g.suvoVertex[s][k], g.suvoVertex[s], g.surfinterfaceArray[s], g.voroVertex,
-               true);
+      dumpSite(o, g.suvoVertex[s][k], g.suvoVertex[s], g.surfinterfaceArray[s], g.voroVertex, true);
     }
     dumpDuals(o, g.surfdualmesh[s], g.surfdualsizepart[s]);
     dumpFaces(o, g.surfinterfaceArray[s], g.surfinterfacesizepart[s], g.surfdualmesh[s]);

@@ -1,6 +1,8 @@
 // The grid file: a file laid out by hand loads into the expected fields and
 // lines; save and load give every field back; a bad file leaves the grid and
 // the main window as they were; a save that fails says so.
+#include "grid/grid_file.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -9,7 +11,6 @@
 #include <sstream>
 
 #include "grid/generation_support.h"
-#include "grid/grid_file.h"
 #include "grid/record_arrays.h"
 #include "grid/voronoi_grid.h"
 #include "platform/log.h"
@@ -305,9 +306,9 @@ void expectRejected(const std::string& bytes, const std::string& reasonPart) {
   EXPECT_FALSE(ok);
   ASSERT_EQ(out.size(), 2u);
   EXPECT_EQ(out[0], "Opening file for voronoi grid data input ...");
-  EXPECT_EQ(out[1].rfind("Cannot load the grid file \"" + t.path("bad.grid").toStdString() + "\": ",
-                         0),
-            0u)
+  EXPECT_EQ(
+      out[1].rfind("Cannot load the grid file \"" + t.path("bad.grid").toStdString() + "\": ", 0),
+      0u)
       << out[1];
   EXPECT_NE(out[1].find(reasonPart), std::string::npos) << out[1];
   EXPECT_NE(out[1].find("the current grid is kept."), std::string::npos);
@@ -542,7 +543,8 @@ TEST(GridFile, GeneratedGridRoundTripsWithItsTetrahedralGrid) {
   // Each surface triangle was saved three times; one copy of each is left.
   for (int s = 0; s < 2; ++s) {
     EXPECT_EQ(3 * h.surftrisizepart[s], g.surftrisizepart[s]);
-    const std::string line = " numberofredundancies" + std::to_string(2 * g.surftrisizepart[s] / 3) +
+    const std::string line = " numberofredundancies" +
+                             std::to_string(2 * g.surftrisizepart[s] / 3) +
                              ", surftrigridsize=" + std::to_string(g.surftrisizepart[s]) +
                              ", surfno=" + std::to_string(s) + "\n";
     EXPECT_NE(text.find(line), std::string::npos) << line;

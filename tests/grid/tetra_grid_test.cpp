@@ -1,18 +1,19 @@
 // The dual tetrahedral grid, the surface triangles, the tetra file and its
 // redundancy check, and the line-triangle test command.
+#include "grid/tetra_grid.h"
+
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <set>
 #include <iterator>
+#include <set>
 #include <sstream>
 
-#include "grid/voronoi_cell_construction.h"
 #include "grid/record_arrays.h"
-#include "grid/tetra_grid.h"
+#include "grid/voronoi_cell_construction.h"
 #include "grid/voronoi_grid.h"
 #include "platform/log.h"
 #include "platform/random15.h"
@@ -139,9 +140,10 @@ TEST(TetraGrid, TetrahedraFromEquidistantNeighbours) {
     if (c.surf2 >= 0) star.g.voroVertex[c.surf2].surf2Vertex = true;
     const std::string out = capture([&] { star.g.computeDualTetraGrid(); });
     EXPECT_EQ(star.tetras(), c.expected);
-    EXPECT_EQ(out, "Computing dual tetrahedral grid ...\n"
-                   "generated tetragrid, number of elements (): " +
-                       std::to_string(c.expected.size()) + "\n");
+    EXPECT_EQ(out,
+              "Computing dual tetrahedral grid ...\n"
+              "generated tetragrid, number of elements (): " +
+                  std::to_string(c.expected.size()) + "\n");
     EXPECT_TRUE(star.g.tetragridPresent);
   }
 }
@@ -234,8 +236,7 @@ std::string qhull(const char* tool, const QStringList& options,
                   const std::vector<std::array<double, 3>>& points) {
   const QString program = quorvel::testing::qhullTool(tool);
   if (program.isEmpty()) return "";
-  return quorvel::testing::runQhullTool(program, options,
-                                        quorvel::testing::qhullPointInput(points))
+  return quorvel::testing::runQhullTool(program, options, quorvel::testing::qhullPointInput(points))
       .toStdString();
 }
 
@@ -405,9 +406,9 @@ struct TetraFileGrid {
 TEST(TetraFile, EveryTriangleThreeTimesLoadsAThird) {
   // Triangles 0-1-2, 0-1-3, 0-2-3, 1-2-3, each three times with another
   // corner first; the last two records are themselves repeats.
-  const std::vector<std::vector<int>> tris = {
-      {0, 1, 2}, {0, 1, 3}, {1, 2, 0}, {0, 2, 3}, {1, 2, 3}, {3, 0, 1}, {2, 0, 1}, {2, 3, 0},
-      {2, 3, 1}, {1, 3, 0}, {3, 1, 2}, {3, 0, 2}};
+  const std::vector<std::vector<int>> tris = {{0, 1, 2}, {0, 1, 3}, {1, 2, 0}, {0, 2, 3},
+                                              {1, 2, 3}, {3, 0, 1}, {2, 0, 1}, {2, 3, 0},
+                                              {2, 3, 1}, {1, 3, 0}, {3, 1, 2}, {3, 0, 2}};
   std::vector<std::int32_t> values = {1, 12, 7, 4, 3, 2, 1};  // one tetrahedron
   for (std::size_t k = 0; k < tris.size(); ++k) {
     values.push_back(static_cast<std::int32_t>(k));
@@ -468,9 +469,10 @@ TEST(TetraFile, CoincidentVerticesAreReported) {
   row[3] = row[0];
   row[3].index = 3;
   const std::string out = capture([&] { t.g().checkSurfaceGridRedundancies(); });
-  EXPECT_NE(out.find("checking for surface grid redundancies.\nvertex redundance @ 0 | 2\n"
-                     "vertex redundance @ 0 | 3\nvertex redundance @ 2 | 3\n numberofredundancies0"),
-            std::string::npos)
+  EXPECT_NE(
+      out.find("checking for surface grid redundancies.\nvertex redundance @ 0 | 2\n"
+               "vertex redundance @ 0 | 3\nvertex redundance @ 2 | 3\n numberofredundancies0"),
+      std::string::npos)
       << out;
 }
 
@@ -568,7 +570,8 @@ TEST(TetraGrid, CellBuilderGridGivesTheDelaunayTetrahedra) {
     for (int j = 0; j < n; ++j) {
       if (j == i) continue;
       double d = 0;
-      for (int c = 0; c < 3; ++c) d += (points[j][c] - points[i][c]) * (points[j][c] - points[i][c]);
+      for (int c = 0; c < 3; ++c)
+        d += (points[j][c] - points[i][c]) * (points[j][c] - points[i][c]);
       byDistance.push_back({d, j});
     }
     std::sort(byDistance.begin(), byDistance.end());

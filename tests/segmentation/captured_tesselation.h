@@ -16,7 +16,8 @@ struct CapturedTesselation {
   std::unique_ptr<SurfaceTesselation> st;
 
   // A new object in place of the old; the constructor's line is dropped.
-  void make(const QString& dir, int slices, int green, int blue, double pg, double pb, int minSize) {
+  void make(const QString& dir, int slices, int green, int blue, double pg, double pb,
+            int minSize) {
     ensureQtApp();
     st.reset();
     capture.reset();  // a new capture over a live one would restore the wrong stream

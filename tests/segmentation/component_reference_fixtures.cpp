@@ -1,7 +1,7 @@
-#include "component_reference.h"
-
 #include <algorithm>
 #include <vector>
+
+#include "component_reference.h"
 
 int referenceLabelling(const std::function<bool(int, int, int)>& member, int xrange, int yrange,
                        int nslices, int f, quorvel::Volume<int>& labels, std::ostream& log) {
@@ -39,7 +39,8 @@ int referenceLabelling(const std::function<bool(int, int, int)>& member, int xra
         }
     // Sweep B.
     for (int z = 0; z < nslices; ++z) {
-      const bool swept = (z + 1) % f == 0 || (z + 1) % f == f - 1 || nslices < 5 || i <= 2 || i % 2 == 0;
+      const bool swept =
+          (z + 1) % f == 0 || (z + 1) % f == f - 1 || nslices < 5 || i <= 2 || i % 2 == 0;
       if (!swept) continue;
       for (int y = 0; y < yrange; ++y)
         for (int x = 0; x < xrange; ++x) {

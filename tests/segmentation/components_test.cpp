@@ -8,10 +8,10 @@
 
 #include "platform/log.h"
 #include "platform/random15.h"
+#include "segmentation/captured_tesselation.h"
 #include "segmentation/component_labeling.h"
 #include "segmentation/component_reference.h"
 #include "segmentation/surface_tesselation.h"
-#include "segmentation/captured_tesselation.h"
 
 namespace {
 
@@ -42,9 +42,11 @@ TEST(Labelling, UShapeMergesThroughARecordedPair) {
   const int count = quorvel::labelClassComponents(classes, 2, 6, 5, 2, 6, labels, log);
   EXPECT_EQ(count, 3);
   EXPECT_EQ(log.str(), "Computing connected components\n within cc iteration = 1\n" +
-                           roundLines(1, 3, 2) + " within cc iteration = 2\n" + roundLines(0, 3, 1) +
-                           " within cc iteration = 3\n" + roundLines(0, 3, 1) + "f_3\n");
-  for (auto [x, y] : std::vector<std::pair<int, int>>{{0, 0}, {0, 1}, {0, 2}, {1, 2}, {2, 2}, {2, 1}, {2, 0}})
+                           roundLines(1, 3, 2) + " within cc iteration = 2\n" +
+                           roundLines(0, 3, 1) + " within cc iteration = 3\n" +
+                           roundLines(0, 3, 1) + "f_3\n");
+  for (auto [x, y] :
+       std::vector<std::pair<int, int>>{{0, 0}, {0, 1}, {0, 2}, {1, 2}, {2, 2}, {2, 1}, {2, 0}})
     EXPECT_EQ(labels.at(x, y, 0), 1) << x << "," << y;
   EXPECT_EQ(labels.at(1, 0, 0), 0);
 }
@@ -57,8 +59,9 @@ TEST(Labelling, SparseFirstRoundSkipsOrdinarySlices) {
   Volume<int> labels;
   EXPECT_EQ(quorvel::labelClassComponents(classes, 2, 6, 5, 6, 6, labels, log), 3);
   EXPECT_EQ(log.str(), "Computing connected components\n within cc iteration = 1\n" +
-                           roundLines(0, 3, 1) + " within cc iteration = 2\n" + roundLines(1, 3, 2) +
-                           " within cc iteration = 3\n" + roundLines(0, 3, 1) + "f_3\n");
+                           roundLines(0, 3, 1) + " within cc iteration = 2\n" +
+                           roundLines(1, 3, 2) + " within cc iteration = 3\n" +
+                           roundLines(0, 3, 1) + "f_3\n");
   EXPECT_EQ(labels.at(2, 0, 0), 1);
 }
 
@@ -79,8 +82,10 @@ TEST(Labelling, SmallCasesAndTheRegionEdge) {
     const auto classes = slice0(5, 4, 3, c.rows);
     std::ostringstream log;
     Volume<int> labels;
-    EXPECT_EQ(quorvel::labelClassComponents(classes, 2, 5, 4, 3, 6, labels, log), c.count) << c.rows[0];
-    for (int x = 0; x < 5; ++x) EXPECT_EQ(labels.at(x, 0, 0), c.firstRow[x]) << c.rows[0] << " x=" << x;
+    EXPECT_EQ(quorvel::labelClassComponents(classes, 2, 5, 4, 3, 6, labels, log), c.count)
+        << c.rows[0];
+    for (int x = 0; x < 5; ++x)
+      EXPECT_EQ(labels.at(x, 0, 0), c.firstRow[x]) << c.rows[0] << " x=" << x;
   }
   // The last row and the last slice are outside the region too.
   Volume<short> classes(4, 4, 3, 2);
@@ -116,16 +121,18 @@ TEST(Labelling, EquivalenceReductionTable) {
 
 // Random member sets and blob volumes: the fast labelling must give the same
 // labels, label count and lines as the plain transcription.
-void expectSameAsReference(const Volume<short>& classes, short key, int f, const std::string& what) {
+void expectSameAsReference(const Volume<short>& classes, short key, int f,
+                           const std::string& what) {
   const int nx = classes.nx(), ny = classes.ny(), nz = classes.nz();
   std::ostringstream fastLog, refLog;
   Volume<int> fast, ref;
   const int a = quorvel::labelClassComponents(classes, key, nx, ny, nz, f, fast, fastLog);
-  const int b = referenceLabelling(
-      [&](int x, int y, int z) { return classes.at(x, y, z) == key; }, nx, ny, nz, f, ref, refLog);
+  const int b = referenceLabelling([&](int x, int y, int z) { return classes.at(x, y, z) == key; },
+                                   nx, ny, nz, f, ref, refLog);
   ASSERT_EQ(a, b) << what;
   ASSERT_EQ(fastLog.str(), refLog.str()) << what;
-  for (size_t i = 0; i < fast.size(); ++i) ASSERT_EQ(fast.data()[i], ref.data()[i]) << what << " voxel " << i;
+  for (size_t i = 0; i < fast.size(); ++i)
+    ASSERT_EQ(fast.data()[i], ref.data()[i]) << what << " voxel " << i;
 }
 
 TEST(Labelling, SameAsTheSchemeOnRandomVolumes) {
@@ -139,8 +146,9 @@ TEST(Labelling, SameAsTheSchemeOnRandomVolumes) {
         for (size_t i = 0; i < classes.size(); ++i)
           classes.data()[i] = quorvel::random15() < density * 32768 ? 3 : 2;
         const int f = rep == 3 ? 3 : 6;
-        expectSameAsReference(classes, 3, f, "density " + std::to_string(density) + " nz " +
-                                                 std::to_string(nz) + " rep " + std::to_string(rep));
+        expectSameAsReference(classes, 3, f,
+                              "density " + std::to_string(density) + " nz " + std::to_string(nz) +
+                                  " rep " + std::to_string(rep));
         expectSameAsReference(classes, 2, f, "complement");
         ++volumes;
       }
@@ -160,7 +168,8 @@ TEST(Labelling, SameAsTheSchemeOnBlobVolumes) {
       for (int z = 0; z < nz; ++z)
         for (int y = 0; y < ny; ++y)
           for (int x = 0; x < nx; ++x) {
-            const double d = std::pow((x - cx) / r, 2) + std::pow((y - cy) / r, 2) + std::pow((z - cz) / rz, 2);
+            const double d =
+                std::pow((x - cx) / r, 2) + std::pow((y - cy) / r, 2) + std::pow((z - cz) / rz, 2);
             // A wavy rim makes the shapes less convex.
             if (d < 1.0 + 0.3 * std::sin(x * 0.9 + y * 0.7)) classes.at(x, y, z) = key;
           }
@@ -192,17 +201,19 @@ TEST_F(Filter, ComponentOfTheMinimumStaysOneLessIsRemoved) {
   quorvel::seedRandom15(1);
   st->labelAndFilterComponents();
   const std::string round1 = roundLines(0, 2, 1);
-  const std::string blueRun = "Computing connected components\n within cc iteration = 1\n" + round1 +
-                              " within cc iteration = 2\n" + round1 + " within cc iteration = 3\n" +
-                              round1 + "f_3\n";
+  const std::string blueRun = "Computing connected components\n within cc iteration = 1\n" +
+                              round1 + " within cc iteration = 2\n" + round1 +
+                              " within cc iteration = 3\n" + round1 + "f_3\n";
   const std::string round2 = roundLines(0, 3, 1);
-  const std::string greenRun = "Computing connected components\n within cc iteration = 1\n" + round2 +
-                               " within cc iteration = 2\n" + round2 + " within cc iteration = 3\n" +
-                               round2 + "f_3\n";
-  EXPECT_EQ(out.str(), blueRun + "LABEL after 3 = 2\nREMOVING small blue channel components ...\n"
-                                 "Number of components (blue channel) = 1\n" +
-                           greenRun + "LABEL after 2 = 3\nREMOVING small green channel components ... \n"
-                                      "Number of components (green channel) = 1\n");
+  const std::string greenRun = "Computing connected components\n within cc iteration = 1\n" +
+                               round2 + " within cc iteration = 2\n" + round2 +
+                               " within cc iteration = 3\n" + round2 + "f_3\n";
+  EXPECT_EQ(out.str(), blueRun +
+                           "LABEL after 3 = 2\nREMOVING small blue channel components ...\n"
+                           "Number of components (blue channel) = 1\n" +
+                           greenRun +
+                           "LABEL after 2 = 3\nREMOVING small green channel components ... \n"
+                           "Number of components (green channel) = 1\n");
   EXPECT_EQ(st->blueLabelCount, 2);
   EXPECT_EQ(st->greenLabelCount, 3);
   EXPECT_EQ(st->NumberBlueComponents, 1);
@@ -220,7 +231,8 @@ TEST_F(Filter, ComponentOfTheMinimumStaysOneLessIsRemoved) {
   EXPECT_EQ(st->componentSizes[0], 8 * 6 * 4 - 5);
   ASSERT_EQ(st->greenCentroids.size(), 3u);
   EXPECT_EQ(st->greenCentroids[1], (std::array<int, 3>{2, 3, 1}));
-  EXPECT_EQ(st->greenCentroids[2], (std::array<int, 3>{5, 3, 2}));  // mean of (5,3,2), (5,4,2), truncated
+  EXPECT_EQ(st->greenCentroids[2],
+            (std::array<int, 3>{5, 3, 2}));  // mean of (5,3,2), (5,4,2), truncated
   EXPECT_EQ(st->greenInterfacing, (std::vector<unsigned char>{0, 0, 0}));
   EXPECT_TRUE(st->labelVolume.empty());
   // Colours of the green run: the generator restarted at seed 1 before the
@@ -229,7 +241,8 @@ TEST_F(Filter, ComponentOfTheMinimumStaysOneLessIsRemoved) {
   for (int i = 0; i < 6; ++i) quorvel::random15();
   ASSERT_EQ(st->labelColours.size(), 3u);
   for (int l = 0; l < 3; ++l)
-    for (int k = 0; k < 3; ++k) EXPECT_EQ(st->labelColours[l][k], int(quorvel::random15() / 32767.0 * 255.0));
+    for (int k = 0; k < 3; ++k)
+      EXPECT_EQ(st->labelColours[l][k], int(quorvel::random15() / 32767.0 * 255.0));
 }
 
 TEST_F(Filter, ConcompKeepsABorderedWorkVolume) {
@@ -244,7 +257,8 @@ TEST_F(Filter, ConcompKeepsABorderedWorkVolume) {
 TEST_F(Filter, UninvokedVariantsStayInsideTheirArrays) {
   // Before any run: labels of -2 and arrays no run filled.
   st->countComponents(2);
-  EXPECT_EQ(out.str(), "Number of components green channel = 0\nNumber of components blue channel = 0\n");
+  EXPECT_EQ(out.str(),
+            "Number of components green channel = 0\nNumber of components blue channel = 0\n");
   st->blueLabels.reset(8, 6, 4, -2);
   st->blueLabelCount = 3;
   st->removeSmallBlueComponentsWithCentroids(2);

@@ -5,9 +5,9 @@
 #include <sstream>
 
 #include "platform/log.h"
+#include "segmentation/captured_tesselation.h"
 #include "segmentation/channel_measures.h"
 #include "segmentation/surface_tesselation.h"
-#include "segmentation/captured_tesselation.h"
 
 namespace {
 
@@ -71,7 +71,8 @@ TEST_F(Measure, GreenPairNextToABlueVoxelAndASecondRun) {
     EXPECT_EQ(st->greenInterfaceArea, (std::vector<int>{0, 1}));
     EXPECT_EQ(st->blueInterfacing, (std::vector<unsigned char>{0, 1}));
     EXPECT_EQ(st->blueInterfaceArea, (std::vector<int>{0, 1}));
-    EXPECT_EQ(st->TotalSurfaceAreaBLUEInterfacingComponents, 2);  // background and class 10 neighbour
+    EXPECT_EQ(st->TotalSurfaceAreaBLUEInterfacingComponents,
+              2);  // background and class 10 neighbour
   }
   // Run again: the interface voxel is no longer green, so no green interface.
   out.str("");

@@ -50,9 +50,9 @@ TEST_F(Chain, LabelsMatchTheSchemeAndChannelsTouch) {
   for (short key : {short(kClassBlue), short(kClassGreen)}) {
     std::ostringstream log;
     quorvel::Volume<int> ref;
-    const int count = referenceLabelling(
-        [&](int x, int y, int z) { return classes.at(x, y, z) == key; }, st->xrange, st->yrange,
-        st->nslices, st->zReplicationFactor, ref, log);
+    const int count =
+        referenceLabelling([&](int x, int y, int z) { return classes.at(x, y, z) == key; },
+                           st->xrange, st->yrange, st->nslices, st->zReplicationFactor, ref, log);
     const quorvel::Volume<int>& got = key == kClassBlue ? st->blueLabels : st->greenLabels;
     EXPECT_EQ(count, key == kClassBlue ? st->blueLabelCount : st->greenLabelCount);
     for (size_t i = 0; i < ref.size(); ++i) {

@@ -9,14 +9,16 @@
 
 #include "platform/log.h"
 #include "platform/prompts.h"
+#include "segmentation/captured_tesselation.h"
 #include "segmentation/stack_io.h"
 #include "segmentation/surface_tesselation.h"
-#include "segmentation/captured_tesselation.h"
 
 namespace {
 
 // Pixel (x, y) of the hand-made slices: every byte tells its position.
-QRgb handPixel(int x, int y, int salt) { return qRgb(10 * x + y + salt, 20 + 10 * x + y, 100 + 10 * x + y + salt); }
+QRgb handPixel(int x, int y, int salt) {
+  return qRgb(10 * x + y + salt, 20 + 10 * x + y, 100 + 10 * x + y + salt);
+}
 
 QImage handImage(int w, int h, int salt) {
   QImage img(w, h, QImage::Format_ARGB32);
@@ -34,8 +36,8 @@ struct LoadStack : ::testing::Test, CapturedTesselation {
 
 TEST(SliceNames, BaseTable) {
   const std::vector<std::pair<QString, QString>> cases = {
-      {"d/s100.png", "d/s"},         {"/x/cell_012.png", "/x/cell_"}, {"d2/100.png", "d2/"},
-      {"d/t0100.png", "d/t"},        {"a1/b2/c.png", "a1/b"},        {"d/cells.png", "d/cells"},
+      {"d/s100.png", "d/s"},  {"/x/cell_012.png", "/x/cell_"}, {"d2/100.png", "d2/"},
+      {"d/t0100.png", "d/t"}, {"a1/b2/c.png", "a1/b"},         {"d/cells.png", "d/cells"},
       {"7.png", ""}};
   for (const auto& c : cases)
     EXPECT_EQ(quorvel::sliceBaseOf(c.first), c.second) << c.first.toStdString();
@@ -48,7 +50,8 @@ TEST_F(LoadStack, FiveByFourSliceGivesFramelessVoxels) {
   const std::string ref = path("s100.png").toStdString();
   EXPECT_EQ(out.str(), "load filename : " + ref + "\nLoaded file : " + ref +
                            "\nxsize=5\nysize=4\nxmin=1 ymin=1\nxmax=4 ymax=3\nxrange=3\nyrange=2\n"
-                           "slice # 0\nloading file : " + ref + "\n");
+                           "slice # 0\nloading file : " +
+                           ref + "\n");
   EXPECT_EQ(st->xsize, 5);
   EXPECT_EQ(st->ysize, 4);
   EXPECT_EQ(st->XSCALING, 5);
@@ -72,7 +75,8 @@ TEST_F(LoadStack, MissingMiddleSliceStaysZeroAndLaterSlicesLoad) {
   save(handImage(6, 6, 5), "s102.png");
   ASSERT_TRUE(st->loadImageStack(tmp.path(), 3, "s"));
   const std::string s1 = path("s101.png").toStdString();
-  EXPECT_NE(out.str().find("slice # 1\nloading file : " + s1 + "\nError! File could not be read!\nslice # 2\n"),
+  EXPECT_NE(out.str().find("slice # 1\nloading file : " + s1 +
+                           "\nError! File could not be read!\nslice # 2\n"),
             std::string::npos)
       << out.str();
   EXPECT_EQ(st->voxelData.at(2, 1, 1).green, 0);
@@ -154,7 +158,8 @@ TEST_F(LoadStack, ManualLoaderNumbersFromTenAndKeepsRed) {
   EXPECT_EQ(script.calls[1].max, 500);
   EXPECT_EQ(st->DATAPATH_manual, path("cell_012.png"));
   const std::string o = out.str();
-  EXPECT_EQ(o.rfind("(manual) load filename : " + path("cell_012.png").toStdString() + "\n", 0), 0u) << o;
+  EXPECT_EQ(o.rfind("(manual) load filename : " + path("cell_012.png").toStdString() + "\n", 0), 0u)
+      << o;
   EXPECT_NE(o.find("ysize=5\nxmin=1 ymin=1\n"), std::string::npos);
   EXPECT_NE(o.find("loading file : " + path("cell_11.png").toStdString()), std::string::npos);
   EXPECT_EQ(st->voxelData.at(1, 2, 1).red, 10 * 2 + 3 + 2);

@@ -1,12 +1,12 @@
 // The synthetic stack generator: reproducible, both channels present, and
 // green and blue cells touching somewhere so interfaces can be measured.
+#include "tools/stackgen/stackgen.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
-
-#include "tools/stackgen/stackgen.h"
 
 using quorvel::stackgen::StackSpec;
 

@@ -11,9 +11,9 @@
 #include <sstream>
 
 #include "platform/log.h"
+#include "segmentation/captured_tesselation.h"
 #include "segmentation/surface_tesselation.h"
 #include "segmentation/threshold_filters.h"
-#include "segmentation/captured_tesselation.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ using quorvel::Volume;
 TEST(ThresholdLag, Table) {
   const double inf = std::numeric_limits<double>::infinity();
   const std::vector<std::pair<double, int>> cases = {
-      {0.4, 8}, {1.0, 3}, {3.0, 1}, {6.01, 0}, {0.5, 6}, {2.0, 2}, {7.0, 0},
+      {0.4, 8},  {1.0, 3},   {3.0, 1},           {6.01, 0}, {0.5, 6},   {2.0, 2},      {7.0, 0},
       {0.0, -1}, {-1.0, -1}, {std::nan(""), -1}, {inf, -1}, {-inf, -1}, {1e-300, 1000}};
   for (const auto& c : cases) EXPECT_EQ(quorvel::thresholdLag(c.first), c.second) << c.first;
 }
@@ -73,16 +73,16 @@ struct ClassCase {
 
 TEST(ClassifySlice, Table) {
   const std::vector<ClassCase> cases = {
-      {20, 30, 255, 255, 25, 10, 21, 0, 2},     // green with a green neighbour
-      {20, 30, 255, 255, 25, 10, 20, 0, 0},     // isolated green
-      {20, 30, 255, 255, 10, 35, 0, 31, 3},     // blue with a blue neighbour
-      {20, 30, 255, 255, 10, 35, 0, 30, 0},     // isolated blue
-      {20, 30, 255, 255, 20, 35, 0, 31, 3},     // g equal to G counts as below
-      {20, 30, 255, 255, 25, 10, 0, 200, 0},    // a blue neighbour does not support green
-      {79, 79, 200, 200, 100, 100, 0, 0, 3},    // both over, equal ratios
-      {79, 79, 200, 100, 150, 80, 0, 0, 3},     // 0.75 < 0.8
-      {79, 79, 200, 100, 180, 80, 0, 0, 2},     // 0.9 > 0.8
-      {20, 30, 255, 255, 5, 5, 255, 255, 0},    // dark voxel
+      {20, 30, 255, 255, 25, 10, 21, 0, 2},   // green with a green neighbour
+      {20, 30, 255, 255, 25, 10, 20, 0, 0},   // isolated green
+      {20, 30, 255, 255, 10, 35, 0, 31, 3},   // blue with a blue neighbour
+      {20, 30, 255, 255, 10, 35, 0, 30, 0},   // isolated blue
+      {20, 30, 255, 255, 20, 35, 0, 31, 3},   // g equal to G counts as below
+      {20, 30, 255, 255, 25, 10, 0, 200, 0},  // a blue neighbour does not support green
+      {79, 79, 200, 200, 100, 100, 0, 0, 3},  // both over, equal ratios
+      {79, 79, 200, 100, 150, 80, 0, 0, 3},   // 0.75 < 0.8
+      {79, 79, 200, 100, 180, 80, 0, 0, 2},   // 0.9 > 0.8
+      {20, 30, 255, 255, 5, 5, 255, 255, 0},  // dark voxel
   };
   for (const auto& c : cases) {
     Volume<VoxelRGB> v(4, 3, 3);
@@ -137,7 +137,8 @@ TEST(FillAndErosion, OnePassWorksInPlace) {
   EXPECT_EQ(toRows(line)[1], ".......");
   auto square = fromRows({".....", ".bbb.", ".bbb.", ".bbb.", "....."});
   for (int i = 0; i < 10; ++i) quorvel::erosionPass(square);
-  EXPECT_EQ(toRows(square), (std::vector<std::string>{".....", ".bbb.", ".bbb.", ".bbb.", "....."}));
+  EXPECT_EQ(toRows(square),
+            (std::vector<std::string>{".....", ".bbb.", ".bbb.", ".bbb.", "....."}));
 }
 
 // A stack of three slices whose middle slice has an interior of 10 x 16

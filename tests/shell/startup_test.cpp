@@ -1,5 +1,7 @@
 // Start-up: the command-line table, batch mode as a child process, the OpenGL
 // check.
+#include "shell/startup.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -7,7 +9,6 @@
 #include <QTemporaryDir>
 
 #include "shell/command_line.h"
-#include "shell/startup.h"
 #include "support/subprocess.h"
 
 namespace {
@@ -30,13 +31,38 @@ TEST(CommandLine, Table) {
       {"only the first", {"/data/set1"}, true, "/data/set1", 0, "", 0, 0, 0.0, 0.0, 0},
       {"empty first, seven more",
        {"", "12", "s", "-1", "40", "0.5", "1.5", "30"},
-       true, "", 12, "s", -1, 40, 0.5, 1.5, 30},
+       true,
+       "",
+       12,
+       "s",
+       -1,
+       40,
+       0.5,
+       1.5,
+       30},
       {"non-numeric slice count", {"/d", "ten", "s"}, true, "/d", 0, "s", 0, 0, 0.0, 0.0, 0},
       {"nine values",
        {"/d", "3", "s", "7", "8", "0.25", "2", "5", "99"},
-       true, "/d", 3, "s", 7, 8, 0.25, 2.0, 5},
-      {"non-numeric parameter", {"/d", "3", "s", "1", "2", "x", "1e-1", "4"},
-       true, "/d", 3, "s", 1, 2, 0.0, 0.1, 4},
+       true,
+       "/d",
+       3,
+       "s",
+       7,
+       8,
+       0.25,
+       2.0,
+       5},
+      {"non-numeric parameter",
+       {"/d", "3", "s", "1", "2", "x", "1e-1", "4"},
+       true,
+       "/d",
+       3,
+       "s",
+       1,
+       2,
+       0.0,
+       0.1,
+       4},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -4,8 +4,7 @@
 
 QString quorvelBinary() { return QProcessEnvironment::systemEnvironment().value("QUORVEL_BINARY"); }
 
-ProcessResult runQuorvelProcess(const QStringList& args, const QString& workingDir,
-                                int timeoutMs) {
+ProcessResult runQuorvelProcess(const QStringList& args, const QString& workingDir, int timeoutMs) {
   ProcessResult r;
   QProcess p;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

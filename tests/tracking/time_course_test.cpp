@@ -55,9 +55,12 @@ TEST(StepNaming, DerivesPrefixFromTheInitialDirectory) {
 
 TEST(StepNaming, RejectsAnInitialDirectoryOutsideTheBase) {
   const std::pair<const char*, const char*> cases[] = {
-      {"/data", "/other/t000"}, {"/data", "/database/t000"},  // shares the characters, not the
-                                                              // directory
-      {"/data", "/data"},       {"/data/t000", "/data"},     {"", "/data/t000"},
+      {"/data", "/other/t000"},
+      {"/data", "/database/t000"},  // shares the characters, not the
+                                    // directory
+      {"/data", "/data"},
+      {"/data/t000", "/data"},
+      {"", "/data/t000"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.first) + " " + c.second);

@@ -12,7 +12,9 @@ namespace quorvel {
 namespace stackgen {
 namespace {
 
-double uniform(double lo, double hi) { return lo + (hi - lo) * (random15() / double(kRandom15Max)); }
+double uniform(double lo, double hi) {
+  return lo + (hi - lo) * (random15() / double(kRandom15Max));
+}
 
 // Hash noise so any slice can be rendered on its own, in any order.
 int noiseAt(unsigned seed, int x, int y, int z, int amplitude) {
@@ -79,8 +81,10 @@ QImage renderSlice(const StackSpec& spec, const std::vector<Blob>& blobs, int z)
   for (const Blob& b : blobs) {
     const double dz = (z - b.z) / b.rz;
     if (std::fabs(dz) >= 1.0) continue;
-    const int x0 = std::max(0, int(std::floor(b.x - b.r))), x1 = std::min(w - 1, int(std::ceil(b.x + b.r)));
-    const int y0 = std::max(0, int(std::floor(b.y - b.r))), y1 = std::min(h - 1, int(std::ceil(b.y + b.r)));
+    const int x0 = std::max(0, int(std::floor(b.x - b.r))),
+              x1 = std::min(w - 1, int(std::ceil(b.x + b.r)));
+    const int y0 = std::max(0, int(std::floor(b.y - b.r))),
+              y1 = std::min(h - 1, int(std::ceil(b.y + b.r)));
     std::vector<int>& ch = b.channel == 1 ? green : blue;
     for (int y = y0; y <= y1; ++y) {
       for (int x = x0; x <= x1; ++x) {
@@ -109,7 +113,9 @@ QImage renderSlice(const StackSpec& spec, const std::vector<Blob>& blobs, int z)
   return img;
 }
 
-QString sliceFileName(const QString& stem, int z) { return stem + QString::number(100 + z) + ".png"; }
+QString sliceFileName(const QString& stem, int z) {
+  return stem + QString::number(100 + z) + ".png";
+}
 
 bool writeStack(const QString& dir, const QString& stem, const StackSpec& spec) {
   if (!QDir().mkpath(dir)) {

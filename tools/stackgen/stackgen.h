@@ -13,16 +13,17 @@ namespace quorvel {
 namespace stackgen {
 
 struct StackSpec {
-  int width = 128;   // pixels per row
-  int height = 128;  // rows per slice
-  int slices = 10;   // number of slice images
+  int width = 128;     // pixels per row
+  int height = 128;    // rows per slice
+  int slices = 10;     // number of slice images
   int blobCount = 12;  // green cells; about half get a blue partner, a few blue cells stand alone
   unsigned seed = 1;   // seeds the project's 15-bit generator
   int minRadius = 5;   // in-plane radius range of a cell, pixels
   int maxRadius = 12;
-  double zRadiusFactor = 0.35;  // z radius (slices) = in-plane radius * factor: slices lie far apart
-  int peak = 200;       // intensity at the centre of the brightest cells
-  int noise = 12;       // background noise amplitude, 0 .. noise - 1
+  double zRadiusFactor =
+      0.35;        // z radius (slices) = in-plane radius * factor: slices lie far apart
+  int peak = 200;  // intensity at the centre of the brightest cells
+  int noise = 12;  // background noise amplitude, 0 .. noise - 1
 };
 
 // One cell: centre, in-plane and z radius, channel (1 green, 2 blue).

@@ -19,11 +19,14 @@ int main(int argc, char** argv) {
     bool ok = false;
     const int v = args[i].toInt(&ok);
     if (!ok || v < 0 || (i < 6 && v < 1)) {
-      std::cerr << "quorvel-stackgen: bad number " << args[i].toLocal8Bit().constData() << std::endl;
+      std::cerr << "quorvel-stackgen: bad number " << args[i].toLocal8Bit().constData()
+                << std::endl;
       return 2;
     }
-    if (i < 7) *fields[i - 3] = v;
-    else spec.seed = unsigned(v);
+    if (i < 7)
+      *fields[i - 3] = v;
+    else
+      spec.seed = unsigned(v);
   }
   return quorvel::stackgen::writeStack(args[1], args[2], spec) ? 0 : 1;
 }
