@@ -103,7 +103,7 @@ void VoronoiGrid::generate_initialize_anygeom() {
   out << "NumberOfSurfaces=" << NumberOfSurfaces << endl;
   InitialGridSpacing = 1.0 / std::cbrt(static_cast<double>(NumberOfElementsInCube));
   out << "InitialGridSpacing=" << InitialGridSpacing << endl;
-  runGuarded("generate_initialize_anygeom", [&] {
+  quorvel::runGridStep("generate_initialize_anygeom", [&] {
     if (suvoVertex == nullptr || suvosizepart == nullptr || surftrigrid == nullptr ||
         surftrisizepart == nullptr) {
       throw GridLimitError("There is no surface grid to fill with a volume grid.");
@@ -275,13 +275,14 @@ void VoronoiGrid::generateVolumeGrid(int iterations) {
     releaseRecords(dualmesh);
     releaseRecords(interfaceArray);
     out << "vorosize=" << vorosize << endl;
-    const long long faceCapacity = 100LL * vorosize, dualCapacity = 500LL * vorosize;
-    if (dualCapacity > INT_MAX) throw GridLimitError("The grid has more sites than it can count.");
-    interfaceArray = allocateRecords<InterfaceWIN>(faceCapacity);
-    dualmesh = allocateRecords<DualMesh>(dualCapacity);
     for (int i = 0; i < vorosize; ++i) clearSiteLinks(voroVertex[i]);
     dualsize = 0;
     interfacesize = 0;
+    // Cells first, so that the arrays can be sized to hold them whatever
+    // the per-site budget says.
+    std::vector<int> built;
+    std::vector<quorvel::BuiltCell> cells;
+    long long faceCount = 0, cornerCount = 0;
     for (int i = 0; i < vorosize; ++i) {
       const Vertexx& v = voroVertex[i];
       if (v.surf2Vertex || (skipSubdomainZero && v.subdomain == 0)) continue;
@@ -302,10 +303,23 @@ void VoronoiGrid::generateVolumeGrid(int iterations) {
         out << "isacounter BIG." << endl;
         out << " -----> isacounter = " << cell.pointCount << endl;
       }
-      quorvel::storeBuiltCell(voroVertex, i, cell, dualmesh, dualsize,
+      faceCount += static_cast<long long>(cell.faces.size());
+      cornerCount += static_cast<long long>(cell.corners.size());
+      built.push_back(i);
+      cells.push_back(cell);
+    }
+    const long long faceCapacity = std::max(100LL * vorosize, faceCount);
+    const long long dualCapacity = std::max(500LL * vorosize, cornerCount);
+    if (dualCapacity > INT_MAX || faceCapacity > INT_MAX) {
+      throw GridLimitError("The cells have more faces or corners than the grid can count.");
+    }
+    interfaceArray = allocateRecords<InterfaceWIN>(faceCapacity);
+    dualmesh = allocateRecords<DualMesh>(dualCapacity);
+    for (std::size_t c = 0; c < built.size(); ++c) {
+      quorvel::storeBuiltCell(voroVertex, built[c], cells[c], dualmesh, dualsize,
                               static_cast<int>(dualCapacity), interfaceArray, interfacesize,
                               static_cast<int>(faceCapacity));
-      orderFaceCornersByWalk(voroVertex, i);
+      orderFaceCornersByWalk(voroVertex, built[c]);
     }
     out << "Finished dualmesh computation!" << endl;
     out << "before dualsize = " << dualsize << endl;
