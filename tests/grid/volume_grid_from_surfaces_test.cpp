@@ -58,10 +58,10 @@ TEST(PointInsideSurface, SideAndDepthDecide) {
     double z;
     int expected;
   } cases[] = {
-      {0.4, -1},    // on the plane
-      {0.5, -1},    // in front
-      {0.34, -1},   // behind by 0.06, not more than 0.7 edges
-      {0.32, 0},    // behind by 0.08
+      {0.4, -1},   // on the plane
+      {0.5, -1},   // in front
+      {0.34, -1},  // behind by 0.06, not more than 0.7 edges
+      {0.32, 0},   // behind by 0.08
       {-0.3, 0},
   };
   for (const Case& c : cases) {
@@ -152,7 +152,8 @@ TEST_F(AnyGeomRun, DefaultsPlaceSitesAndPartnersButBuildNoCell) {
                      "NumberOfSurfaces=1\n"),
             std::string::npos)
       << out;
-  EXPECT_NE(out.find("trying to allocate voroVertex with no of elemnts = 192\n"), std::string::npos);
+  EXPECT_NE(out.find("trying to allocate voroVertex with no of elemnts = 192\n"),
+            std::string::npos);
   EXPECT_NE(out.find("Structured initial mesh generation (bounded by any given surface), number "
                      "of vertices=144\n"),
             std::string::npos);
