@@ -1,0 +1,154 @@
+#include "view/auxiliary_grid_views.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <sstream>
+#include <vector>
+
+#include "grid/record_arrays.h"
+#include "grid/voronoi_grid.h"
+#include "view/gl_sink.h"
+
+namespace {
+
+using quorvel::allocateRecords;
+using quorvel::Colour3;
+using quorvel::GlPrimitive;
+using quorvel::RecordedColor;
+using quorvel::RecordingGlSink;
+
+// Entry i is (i / 100, 0, 0): every drawn colour names its entry.
+std::array<Colour3, 20> numberedTable() {
+  std::array<Colour3, 20> t;
+  for (int i = 0; i < 20; ++i) t[i] = {i / 100.0, 0.0, 0.0};
+  return t;
+}
+RecordedColor entry(int i) { return {i / 100.0, 0.0, 0.0, 1.0}; }
+
+TEST(CubePoints, LatticeOrderAndNoOverrun) {
+  std::vector<double> v(3 * quorvel::kCubePoints + 4, -7.0);
+  quorvel::generateCubePoints(v.data());
+  auto point = [&](int i) {
+    return std::array<double, 3>{v[i], v[1000 + i], v[2000 + i]};
+  };
+  struct Case {
+    int i;
+    double x, y, z;
+  } cases[] = {{0, 0.1, 0.1, 0.1}, {1, 0.2, 0.1, 0.1}, {10, 0.1, 0.2, 0.1},
+               {100, 0.1, 0.1, 0.2}, {999, 1.0, 1.0, 1.0}};
+  for (const Case& c : cases) {
+    const auto p = point(c.i);
+    EXPECT_NEAR(p[0], c.x, 1e-9) << c.i;
+    EXPECT_NEAR(p[1], c.y, 1e-9) << c.i;
+    EXPECT_NEAR(p[2], c.z, 1e-9) << c.i;
+  }
+  for (int k = 3000; k < 3004; ++k) EXPECT_EQ(v[k], -7.0);
+}
+
+TEST(PointCloud, AxesThenPointsInOneColour) {
+  std::vector<double> v(3000, 0.5);
+  RecordingGlSink sink;
+  quorvel::drawPointCloud(v.data(), {0, 0, 1}, sink);
+  const auto segs = sink.segments();
+  ASSERT_EQ(segs.size(), 3u);
+  EXPECT_EQ(segs[1].b.y, 2.0);
+  const auto pts = sink.primitivesOf(GlPrimitive::Points);
+  ASSERT_EQ(pts.size(), 1u);
+  ASSERT_EQ(pts[0].vertices.size(), 1000u);
+  EXPECT_EQ(pts[0].vertices[999].color, (RecordedColor{0, 0, 1, 1}));
+  EXPECT_EQ(sink.misuseCount(), 0);
+}
+
+class SiteFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g.voroVertex = allocateRecords<Vertexx>(4);
+    g.vorosize = 9;  // claims more sites than the array holds
+    g.innervorosize = 2;
+    for (int i = 0; i < 4; ++i) g.voroVertex[i].x = i;
+    g.voroVertex[3].surfaceVertex = true;
+  }
+  VoronoiGrid g{nullptr};
+  RecordingGlSink sink;
+  std::ostringstream log;
+  const std::array<Colour3, 20> table = numberedTable();
+};
+
+TEST_F(SiteFixture, OuterCrossesStartAtInnerCountAndStopAtArray) {
+  quorvel::drawSiteCrosses(&g, g.innervorosize, 0.015, table, sink);
+  const auto segs = sink.segments();
+  ASSERT_EQ(segs.size(), 6u);  // sites 2 and 3 only
+  EXPECT_NEAR(segs[0].a.x, 2 - 0.015, 1e-12);
+  EXPECT_EQ(segs[0].a.color, entry(2));
+  EXPECT_EQ(segs[3].a.color, entry(0));  // surface-layer site
+}
+
+TEST_F(SiteFixture, SurfaceVertexCrossesCounted) {
+  quorvel::drawSurfaceVertexCrosses(&g, sink, log);
+  EXPECT_EQ(log.str(), "c=1\n");
+  EXPECT_EQ(sink.segments().size(), 3u);
+  quorvel::drawSurfaceVertexCrosses(nullptr, sink, log);
+  EXPECT_EQ(log.str(), "c=1\nc=0\n");
+}
+
+TEST_F(SiteFixture, MarkerColoursWrapAndCountIsCapped) {
+  g.markerPoints = allocateRecords<MeasuringPoint>(3);
+  g.bgPointCount = 50;
+  g.markerPoints[0].site = 19;
+  g.markerPoints[1].site = 4;
+  g.markerPoints[2].site = -5;  // must still index the table
+  quorvel::drawGridAndMarkerPoints(&g, table, sink);
+  const auto pts = sink.primitivesOf(GlPrimitive::Points);
+  ASSERT_EQ(pts.size(), 3u);
+  EXPECT_EQ(pts[0].vertices[0].color, entry(0));
+  EXPECT_EQ(pts[1].vertices[0].color, entry(5));
+  EXPECT_EQ(pts[2].vertices[0].color, entry(16));
+  EXPECT_EQ(sink.segments().size(), 12u);  // four site crosses
+}
+
+TEST_F(SiteFixture, TetraWireSkipsIncompleteTetrahedra) {
+  g.tetragrid = allocateRecords<Tetra>(2);
+  g.tetrasize = 5;
+  for (int c = 0; c < 4; ++c) g.tetragrid[0].sites[c] = &g.voroVertex[c];
+  g.tetragrid[1].sites[0] = &g.voroVertex[0];  // the rest null
+  quorvel::drawTetraWireGrid(&g, true, true, table, sink, log);
+  EXPECT_EQ(log.str(), "drawing tetrawiregrid ...\n");
+  const auto segs = sink.segments();
+  ASSERT_EQ(segs.size(), 6u);
+  EXPECT_EQ(segs[0].lineWidth, 0.5);
+  EXPECT_EQ(segs[0].a.color, entry(0));
+  EXPECT_EQ(segs[4].a.x, 3.0);  // c3-c1
+  EXPECT_EQ(segs[4].b.x, 1.0);
+}
+
+TEST(TetraListBlue, EmptyRingDrawsNothing) {
+  VoronoiGrid g{nullptr};
+  RecordingGlSink sink;
+  std::ostringstream log;
+  quorvel::drawTetraListBlue(&g, 0, numberedTable(), sink, log);
+  EXPECT_EQ(log.str(), "DRAWGREEN ... \nTOTALLENGTH=0\n");
+  EXPECT_TRUE(sink.primitives().empty());
+}
+
+TEST(TetraListBlue, SelectedNodeDrawnAgainWide) {
+  VoronoiGrid g{nullptr};
+  RingPoint p[4] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  TetraNode n;
+  for (int c = 0; c < 4; ++c) n.corners[c] = &p[c];
+  g.tetraNodeList.push_back(n);
+  g.tetraNodeList.push_back(TetraNode{});  // no corners: passed over
+  g.tetraNodeList.push_back(n);
+  RecordingGlSink sink;
+  std::ostringstream log;
+  quorvel::drawTetraListBlue(&g, 2, numberedTable(), sink, log);
+  const auto segs = sink.segments();
+  ASSERT_EQ(segs.size(), 18u);
+  EXPECT_EQ(segs[6].lineWidth, 1.0);
+  EXPECT_EQ(segs[12].lineWidth, 4.0);
+  EXPECT_EQ(segs[12].a.color, entry(2));
+  EXPECT_EQ(segs[1].a.x, 0.0);  // c2-c0 starts at c2
+  EXPECT_EQ(segs[1].a.y, 1.0);
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+#include "view/auxiliary_grid_views.h"
+
+#include "grid/voronoi_grid.h"
+#include "view/grid_view_helpers.h"
+
+namespace quorvel {
+
+using gridview::colour;
+using gridview::cross;
+using gridview::readable;
+using gridview::segment;
+
+void generateCubePoints(double* values) {
+  if (values == nullptr) return;
+  int i = 0;
+  // Accumulated, not multiplied: the lattice values carry the sums' rounding.
+  for (double z = 0.1; z < 1.0; z += 0.1)
+    for (double y = 0.1; y < 1.0; y += 0.1)
+      for (double x = 0.1; x < 1.0; x += 0.1) {
+        // Rounding may yield an eleventh step; never write past the block.
+        if (i >= kCubePoints) continue;
+        values[i] = x;
+        values[kCubePoints + i] = y;
+        values[2 * kCubePoints + i] = z;
+        ++i;
+      }
+}
+
+void drawPointCloud(const double* values, const Colour3& c, GlSink& sink) {
+  colour(sink, c);
+  segment(sink, 0, 0, 0, 2, 0, 0);
+  segment(sink, 0, 0, 0, 0, 2, 0);
+  segment(sink, 0, 0, 0, 0, 0, 2);
+  if (values == nullptr) return;
+  sink.begin(GlPrimitive::Points);
+  for (int i = 0; i < kCubePoints; ++i)
+    sink.vertex(values[i], values[kCubePoints + i], values[2 * kCubePoints + i]);
+  sink.end();
+}
+
+void drawSiteCrosses(const VoronoiGrid* grid, int first, double h,
+                     const std::array<Colour3, 20>& table, GlSink& sink) {
+  if (grid == nullptr) return;
+  const int n = readable(grid->voroVertex, grid->vorosize);
+  for (int i = std::max(0, first); i < n; ++i) {
+    const Vertexx& v = grid->voroVertex[i];
+    colour(sink, table[v.surfaceVertex ? 0 : 2]);
+    cross(sink, v.x, v.y, v.z, h);
+  }
+}
+
+void drawSurfaceVertexCrosses(const VoronoiGrid* grid, GlSink& sink, std::ostream& log) {
+  int c = 0;
+  if (grid != nullptr) {
+    const int n = readable(grid->voroVertex, grid->vorosize);
+    for (int i = 0; i < n; ++i) {
+      const Vertexx& v = grid->voroVertex[i];
+      if (!v.surfaceVertex) continue;
+      sink.color(0, 1, 0);
+      sink.lineWidth(1);
+      cross(sink, v.x, v.y, v.z, 0.005);
+      ++c;
+    }
+  }
+  log << "c=" << c << "\n";
+}
+
+void drawGridAndMarkerPoints(const VoronoiGrid* grid, const std::array<Colour3, 20>& table,
+                             GlSink& sink) {
+  if (grid == nullptr) return;
+  drawSiteCrosses(grid, 0, 0.005, table, sink);
+  const int n = readable(grid->markerPoints, grid->bgPointCount);
+  for (int i = 0; i < n; ++i) {
+    const MeasuringPoint& p = grid->markerPoints[i];
+    // A negative site would give a negative remainder: keep the index in the table.
+    const int entry = ((p.site + 1) % 20 + 20) % 20;
+    colour(sink, table[entry]);
+    sink.begin(GlPrimitive::Points);
+    sink.vertex(p.x, p.y, p.z);
+    sink.end();
+  }
+}
+
+void drawTetraWireGrid(const VoronoiGrid* grid, bool volumewire, bool surfwire,
+                       const std::array<Colour3, 20>& table, GlSink& sink, std::ostream& log) {
+  log << "drawing tetrawiregrid ...\n";
+  colour(sink, table[0]);
+  if (grid == nullptr) return;
+  if (volumewire) {
+    static const int order[6][2] = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {3, 1}, {2, 3}};
+    const int n = readable(grid->tetragrid, grid->tetrasize);
+    sink.lineWidth(0.5);
+    for (int t = 0; t < n; ++t) {
+      const Tetra& tet = grid->tetragrid[t];
+      if (!tet.sites[0] || !tet.sites[1] || !tet.sites[2] || !tet.sites[3]) continue;
+      const Vertexx* const c[4] = {tet.sites[0], tet.sites[1], tet.sites[2], tet.sites[3]};
+      gridview::tetraEdges(sink, c, order);
+    }
+  }
+  if (surfwire) {
+    sink.color(0, 0, 0.5);
+    for (int s = 0; s < gridview::surfaceCount(*grid); ++s) {
+      const gridview::SurfaceRow r = gridview::surfaceRow(*grid, s);
+      for (int t = 0; t < r.triangleCount; ++t) {
+        const SurfTri& tri = r.triangles[t];
+        if (!tri.corners[0] || !tri.corners[1] || !tri.corners[2]) continue;
+        segment(sink, *tri.corners[0], *tri.corners[1]);
+        segment(sink, *tri.corners[0], *tri.corners[2]);
+        segment(sink, *tri.corners[1], *tri.corners[2]);
+      }
+    }
+  }
+}
+
+void drawTetraListBlue(const VoronoiGrid* grid, int e, const std::array<Colour3, 20>& table,
+                       GlSink& sink, std::ostream& log) {
+  log << "DRAWGREEN ... \n";
+  if (grid != nullptr) {
+    static const int order[6][2] = {{0, 1}, {2, 0}, {2, 1}, {0, 3}, {3, 1}, {2, 3}};
+    int i = 0;
+    for (const TetraNode& node : grid->tetraNodeList) {
+      const RingPoint* const* c = node.corners;
+      if (c[0] && c[1] && c[2] && c[3]) {
+        const RingPoint* const cs[4] = {c[0], c[1], c[2], c[3]};
+        colour(sink, table[2]);
+        sink.lineWidth(1);
+        gridview::tetraEdges(sink, cs, order);
+        if (i == e) {
+          sink.lineWidth(4);
+          gridview::tetraEdges(sink, cs, order);
+        }
+      }
+      ++i;
+    }
+  }
+  log << "TOTALLENGTH=" << 0 << "\n";
+}
+
+}  // namespace quorvel

@@ -1,0 +1,54 @@
+// Inspection pictures of the grid's data: site and marker crosses, the
+// tetrahedral and surface-triangle wire, the tetrahedron ring, and a test
+// point cloud with the routine that fills it. Drawn through a GlSink with any
+// text on a stream; the grid is read and never written. Counts are capped at
+// the lengths of the arrays they count and null records are passed over.
+#pragma once
+
+#include <array>
+#include <ostream>
+
+#include "view/gl_sink.h"
+#include "view/view_state.h"
+
+class VoronoiGrid;
+
+namespace quorvel {
+
+constexpr int kCubePointsPerAxis = 10;
+constexpr int kCubePoints = kCubePointsPerAxis * kCubePointsPerAxis * kCubePointsPerAxis;
+
+// Fills values[0..3*kCubePoints): x, then y, then z blocks of a 10^3 lattice
+// from 0.1 to 1.0 (accumulated steps of 0.1), x varying fastest.
+void generateCubePoints(double* values);
+
+// Axes to (2, 0, 0), (0, 2, 0), (0, 0, 2) and the kCubePoints points of
+// values as single points, all in colour c. Nothing but the axes without
+// values.
+void drawPointCloud(const double* values, const Colour3& c, GlSink& sink);
+
+// Crosses of half-size h at the volume sites first .. vorosize - 1: entry 0
+// of the table for surface-layer sites, entry 2 for the others.
+void drawSiteCrosses(const VoronoiGrid* grid, int first, double h,
+                     const std::array<Colour3, 20>& table, GlSink& sink);
+
+// Sites with the surface-layer flag as green crosses 0.005; writes "c=" and
+// their number.
+void drawSurfaceVertexCrosses(const VoronoiGrid* grid, GlSink& sink, std::ostream& log);
+
+// Site crosses 0.005, then the marker points as single points coloured by
+// entry (site + 1) mod 20.
+void drawGridAndMarkerPoints(const VoronoiGrid* grid, const std::array<Colour3, 20>& table,
+                             GlSink& sink);
+
+// Tetrahedra (width 0.5, when volumewire) and surface triangles (in
+// (0, 0, 0.5), when surfwire) as wire, starting in entry 0.
+void drawTetraWireGrid(const VoronoiGrid* grid, bool volumewire, bool surfwire,
+                       const std::array<Colour3, 20>& table, GlSink& sink, std::ostream& log);
+
+// The tetrahedron ring's edges in entry 2, node e with width 4; ends with
+// "TOTALLENGTH=0".
+void drawTetraListBlue(const VoronoiGrid* grid, int e, const std::array<Colour3, 20>& table,
+                       GlSink& sink, std::ostream& log);
+
+}  // namespace quorvel
