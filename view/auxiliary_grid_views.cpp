@@ -112,11 +112,118 @@ void drawTetraWireGrid(const VoronoiGrid* grid, bool volumewire, bool surfwire,
   }
 }
 
+namespace {
+const int kRingTetraOrder[6][2] = {{0, 1}, {2, 0}, {2, 1}, {0, 3}, {3, 1}, {2, 3}};
+
+bool complete(const TetraNode& n) {
+  return n.corners[0] && n.corners[1] && n.corners[2] && n.corners[3];
+}
+
+void axes(GlSink& sink, double l) {
+  segment(sink, 0, 0, 0, l, 0, 0);
+  segment(sink, 0, 0, 0, 0, l, 0);
+  segment(sink, 0, 0, 0, 0, 0, l);
+}
+
+void writePoint(std::ostream& log, const char* label, const RingPoint& p) {
+  log << label << p.x << " " << p.y << " " << p.z << "\n";
+}
+}  // namespace
+
+void drawTetraListRed(const VoronoiGrid* grid, int e, const std::array<Colour3, 20>& table,
+                      GlSink& sink, std::ostream& log) {
+  log << "DRAWGREEN ... \n";
+  if (grid != nullptr) {
+    int i = 0;
+    for (const TetraNode& node : grid->tetraNodeList) {
+      log << "i=" << i << "\n";
+      if (complete(node)) {
+        const RingPoint* const cs[4] = {node.corners[0], node.corners[1], node.corners[2],
+                                        node.corners[3]};
+        colour(sink, table[0]);
+        sink.lineWidth(1);
+        gridview::tetraEdges(sink, cs, kRingTetraOrder);
+        if (i == e) {
+          static const char* const labels[4] = {"v1 : ", "v2 : ", "v3 : ", "v4 : "};
+          for (int k = 0; k < 4; ++k) writePoint(log, labels[k], *cs[k]);
+          log << "drawn element has address : " << static_cast<const void*>(&node) << "\n";
+          sink.lineWidth(4);
+          gridview::tetraEdges(sink, cs, kRingTetraOrder);
+        }
+      }
+      ++i;
+    }
+  }
+  colour(sink, table[0]);
+  axes(sink, 3);
+}
+
+void drawEdgeList(const VoronoiGrid* grid, int e, const std::array<Colour3, 20>& table,
+                  GlSink& sink, std::ostream& log) {
+  log << "DRAWGREEN ... \n";
+  colour(sink, table[2]);
+  if (grid != nullptr) {
+    int i = 0;
+    for (const EdgeNode& node : grid->edgeNodeList) {
+      const RingPoint* a = node.ends[0];
+      const RingPoint* b = node.ends[1];
+      if (a != nullptr && b != nullptr) {
+        colour(sink, table[2]);
+        sink.lineWidth(1);
+        segment(sink, *a, *b);
+        if (i == e) {
+          writePoint(log, "v1 : ", *a);
+          writePoint(log, "v2 : ", *b);
+          sink.lineWidth(4);
+          segment(sink, *a, *b);
+        }
+      }
+      ++i;
+    }
+  }
+  colour(sink, table[2]);
+  axes(sink, 0.5);
+}
+
+void drawVoronoiSurfaceFV(const VoronoiGrid* grid, int z, GlSink& sink, std::ostream& log) {
+  log << "entering drawVoronoiSurfaceFV ...\n";
+  log << "zint=" << z << "\n";
+  if (grid == nullptr) return;
+  const int n = readable(grid->voroVertex, grid->vorosize);
+  for (int i = 0; i < n; ++i) {
+    const Vertexx& v = grid->voroVertex[i];
+    if (v.surf2Vertex || !(v.z < -0.1)) continue;
+    const int faces = gridview::neighbourCount(v);
+    for (int k = 0; k < faces; ++k) {
+      const InterfaceWIN* f = v.interfaces[k];
+      if (f == nullptr) continue;
+      const int m = gridview::cornerCount(*f);
+      if (v.subdomain != 0)
+        sink.color(0.6, 0, 0);
+      else
+        sink.color(0, 0, 0.6);
+      sink.lineWidth(1);
+      bool open = false;
+      for (int c = 0; c < m; ++c) {
+        const DualMesh* p = f->corners[c];
+        if (p == nullptr) continue;
+        if (!open) sink.begin(GlPrimitive::Polygon);
+        open = true;
+        sink.vertex(p->x, p->y, p->z);
+      }
+      if (open) sink.end();
+      sink.color(0.1, 0.1, 0.1);
+      sink.lineWidth(1);
+      gridview::faceLoop(sink, f);
+    }
+  }
+}
+
 void drawTetraListBlue(const VoronoiGrid* grid, int e, const std::array<Colour3, 20>& table,
                        GlSink& sink, std::ostream& log) {
   log << "DRAWGREEN ... \n";
   if (grid != nullptr) {
-    static const int order[6][2] = {{0, 1}, {2, 0}, {2, 1}, {0, 3}, {3, 1}, {2, 3}};
+    const auto& order = kRingTetraOrder;
     int i = 0;
     for (const TetraNode& node : grid->tetraNodeList) {
       const RingPoint* const* c = node.corners;

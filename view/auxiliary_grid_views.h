@@ -51,4 +51,18 @@ void drawTetraWireGrid(const VoronoiGrid* grid, bool volumewire, bool surfwire,
 void drawTetraListBlue(const VoronoiGrid* grid, int e, const std::array<Colour3, 20>& table,
                        GlSink& sink, std::ostream& log);
 
+// The tetrahedron ring in entry 0 with "i=" per node and a report of node e
+// (drawn again with width 4); then axes of length 3.
+void drawTetraListRed(const VoronoiGrid* grid, int e, const std::array<Colour3, 20>& table,
+                      GlSink& sink, std::ostream& log);
+
+// The edge ring as segments in entry 2, node e reported and drawn again with
+// width 4; then axes of length 0.5.
+void drawEdgeList(const VoronoiGrid* grid, int e, const std::array<Colour3, 20>& table,
+                  GlSink& sink, std::ostream& log);
+
+// Cells of the sites with a cell below z = -0.1 as filled faces (red for a
+// subdomain, blue for none) with grey outlines.
+void drawVoronoiSurfaceFV(const VoronoiGrid* grid, int z, GlSink& sink, std::ostream& log);
+
 }  // namespace quorvel

@@ -23,7 +23,13 @@ void nothing(GlSink&) {}
 }  // namespace
 
 // ----- grid views -----
-GLuint GLGraphics::drawTetraListRed(int) { return compileList(nothing); }
+GLuint GLGraphics::drawTetraListRed(int e) {
+  const VoronoiGrid* g = grid;
+  const std::array<quorvel::Colour3, 20>& table = colorTable;
+  return compileList([g, e, &table](GlSink& sink) {
+    quorvel::drawTetraListRed(g, e, table, sink, logStream());
+  });
+}
 GLuint GLGraphics::drawEdgeListAngles(int) { return compileList(nothing); }
 GLuint GLGraphics::drawTetraListBlue(int e) {
   const VoronoiGrid* g = grid;
@@ -32,7 +38,12 @@ GLuint GLGraphics::drawTetraListBlue(int e) {
     quorvel::drawTetraListBlue(g, e, table, sink, logStream());
   });
 }
-GLuint GLGraphics::drawEdgeList(int) { return compileList(nothing); }
+GLuint GLGraphics::drawEdgeList(int e) {
+  const VoronoiGrid* g = grid;
+  const std::array<quorvel::Colour3, 20>& table = colorTable;
+  return compileList(
+      [g, e, &table](GlSink& sink) { quorvel::drawEdgeList(g, e, table, sink, logStream()); });
+}
 GLuint GLGraphics::drawVoronoiexeDomain(int) { return compileList(nothing); }
 GLuint GLGraphics::drawVoronoiexeQHULL(int) { return compileList(nothing); }
 GLuint GLGraphics::drawGridPoints() { return compileList(nothing); }
@@ -94,7 +105,11 @@ GLuint GLGraphics::drawPointCloudRed(const double* values) {
   const quorvel::Colour3 c = colorTable[0];
   return compileList([values, c](GlSink& sink) { quorvel::drawPointCloud(values, c, sink); });
 }
-GLuint GLGraphics::drawVoronoiSurfaceFV(int) { return compileList(nothing); }
+GLuint GLGraphics::drawVoronoiSurfaceFV(int z) {
+  const VoronoiGrid* g = grid;
+  return compileList(
+      [g, z](GlSink& sink) { quorvel::drawVoronoiSurfaceFV(g, z, sink, logStream()); });
+}
 GLuint GLGraphics::drawVoronoiGridOld(int) { return compileList(nothing); }
 GLuint GLGraphics::drawSurfaceVertexCrosses() {
   const VoronoiGrid* g = grid;

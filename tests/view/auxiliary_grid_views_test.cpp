@@ -9,6 +9,7 @@
 #include "grid/record_arrays.h"
 #include "grid/voronoi_grid.h"
 #include "view/gl_sink.h"
+#include "view/grid_test_records.h"
 
 namespace {
 
@@ -149,6 +150,71 @@ TEST(TetraListBlue, SelectedNodeDrawnAgainWide) {
   EXPECT_EQ(segs[12].a.color, entry(2));
   EXPECT_EQ(segs[1].a.x, 0.0);  // c2-c0 starts at c2
   EXPECT_EQ(segs[1].a.y, 1.0);
+}
+
+TEST(EdgeList, SelectedEdgeReportedAndWide) {
+  VoronoiGrid g{nullptr};
+  RingPoint a{1, 2, 3}, b{4, 5, 6};
+  EdgeNode n;
+  n.ends[0] = &a;
+  n.ends[1] = &b;
+  g.edgeNodeList.push_back(EdgeNode{});  // no ends: passed over
+  g.edgeNodeList.push_back(n);
+  RecordingGlSink sink;
+  std::ostringstream log;
+  quorvel::drawEdgeList(&g, 1, numberedTable(), sink, log);
+  EXPECT_EQ(log.str(), "DRAWGREEN ... \nv1 : 1 2 3\nv2 : 4 5 6\n");
+  const auto segs = sink.segments();
+  ASSERT_EQ(segs.size(), 5u);  // edge, edge wide, three axes
+  EXPECT_EQ(segs[1].lineWidth, 4.0);
+  EXPECT_EQ(segs[2].b.x, 0.5);
+  EXPECT_EQ(segs[0].a.color, entry(2));
+}
+
+TEST(TetraListRed, ReportsSelectedNodeThenAxes) {
+  VoronoiGrid g{nullptr};
+  RingPoint p[4] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  TetraNode n;
+  for (int c = 0; c < 4; ++c) n.corners[c] = &p[c];
+  g.tetraNodeList.push_back(n);
+  RecordingGlSink sink;
+  std::ostringstream log;
+  quorvel::drawTetraListRed(&g, 0, numberedTable(), sink, log);
+  const std::string out = log.str();
+  EXPECT_EQ(out.rfind("DRAWGREEN ... \ni=0\nv1 : 0 0 0\nv2 : 1 0 0\nv3 : 0 1 0\nv4 : 0 0 1\n"
+                      "drawn element has address : ",
+                      0),
+            0u);
+  const auto segs = sink.segments();
+  ASSERT_EQ(segs.size(), 15u);
+  EXPECT_EQ(segs[14].b.z, 3.0);
+}
+
+TEST(VoronoiSurfaceFV, OnlySitesStrictlyBelowTheCut) {
+  VoronoiGrid g{nullptr};
+  DualMesh d[3];
+  d[1].x = 1;
+  d[2].y = 1;
+  InterfaceWIN f;
+  gridtest::setCorners(f, {&d[0], &d[1], &d[2]});
+  g.vorosize = 3;
+  Vertexx* v = g.voroVertex = allocateRecords<Vertexx>(3);
+  const double z[3] = {-0.1, -0.2, -0.3};
+  for (int i = 0; i < 3; ++i) {
+    v[i].z = z[i];
+    gridtest::link(v[i], &v[(i + 1) % 3], &f);
+  }
+  v[1].subdomain = 1;
+  v[2].surf2Vertex = true;
+  RecordingGlSink sink;
+  std::ostringstream log;
+  quorvel::drawVoronoiSurfaceFV(&g, 7, sink, log);
+  EXPECT_EQ(log.str(), "entering drawVoronoiSurfaceFV ...\nzint=7\n");
+  const auto polys = sink.primitivesOf(GlPrimitive::Polygon);
+  ASSERT_EQ(polys.size(), 1u);  // site 1 only
+  EXPECT_EQ(polys[0].vertices[0].color, (RecordedColor{0.6, 0, 0, 1}));
+  EXPECT_EQ(sink.primitivesOf(GlPrimitive::LineLoop).size(), 1u);
+  EXPECT_EQ(sink.misuseCount(), 0);
 }
 
 }  // namespace
