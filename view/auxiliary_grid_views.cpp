@@ -1,6 +1,9 @@
 #include "view/auxiliary_grid_views.h"
 
+#include <vector>
+
 #include "grid/voronoi_grid.h"
+#include "platform/random15.h"
 #include "view/grid_view_helpers.h"
 
 namespace quorvel {
@@ -241,6 +244,92 @@ void drawTetraListBlue(const VoronoiGrid* grid, int e, const std::array<Colour3,
     }
   }
   log << "TOTALLENGTH=" << 0 << "\n";
+}
+
+void drawSurfPoints(const VoronoiGrid* grid, const std::array<Colour3, 20>& table, GlSink& sink,
+                    std::ostream& log) {
+  log << "drawsurfpoints ..." << "\n";
+  if (grid == nullptr) return;
+  // Nothing guarantees the claimed records: read only those the array holds.
+  const int all = readable(grid->bgPoints, 100000);
+  colour(sink, table[2]);
+  for (int i = 0; i < all; ++i) {
+    const MeasuringPoint& p = grid->bgPoints[i];
+    cross(sink, p.x, p.y, p.z, 0.01);
+  }
+  const int first = readable(grid->bgPoints, gridview::perSurface(grid->suvosizepart, *grid, 0));
+  colour(sink, table[0]);
+  for (int i = 0; i < first; ++i) {
+    const MeasuringPoint& p = grid->bgPoints[i];
+    cross(sink, p.x, p.y, p.z, 0.03);
+  }
+}
+
+void drawVoronoiBackground(const VoronoiGrid* grid, const std::array<Colour3, 20>& table,
+                           GlSink& sink, std::ostream& log) {
+  log << "in drawvoronoibg ...\n";
+  if (grid == nullptr) return;
+  const gridview::SurfaceRow row = gridview::surfaceRow(*grid, 0);
+  std::vector<int> index(static_cast<std::size_t>(row.vertexCount));
+  for (int& k : index) k = static_cast<int>(random15() * 5.0 / 32767.0);
+  const int n = readable(grid->bgPoints, grid->bgPointCount);
+  for (int i = 0; i < n; ++i) {
+    const MeasuringPoint& p = grid->bgPoints[i];
+    if (p.site < 0 || p.site >= row.vertexCount) continue;
+    colour(sink, table[index[static_cast<std::size_t>(p.site)]]);
+    sink.begin(GlPrimitive::Points);
+    sink.vertex(p.x, p.y, p.z);
+    sink.end();
+  }
+  colour(sink, table[2]);
+  for (int i = 0; i < row.vertexCount; ++i) {
+    const Vertexx& v = row.vertices[i];
+    segment(sink, v.x - 0.01, v.y, v.z, v.x + 0.01, v.y, v.z);
+    segment(sink, v.x, v.y - 0.01, v.z, v.x, v.y + 0.01, v.z);
+  }
+}
+
+void drawVoronoiQhull(const VoronoiGrid* grid, int e, const std::array<Colour3, 20>& table,
+                      GlSink& sink, std::ostream& log) {
+  log << "in drawVoronoiexeQHULL ..." << "\n";
+  cross(sink, 0, 0, 0, 0.1);
+  if (grid == nullptr) return;
+  colour(sink, table[2]);
+  sink.lineWidth(3);
+  const int duals = readable(grid->dualmesh, grid->dualsize);
+  for (int i = 0; i < duals; ++i) {
+    const DualMesh& d = grid->dualmesh[i];
+    cross(sink, d.x, d.y, d.z, 0.01 - 0.003);
+  }
+  colour(sink, table[0]);
+  sink.lineWidth(1);
+  const int qv = readable(grid->qhullVertices, grid->qhullVertexCount);
+  for (int i = 0; i < qv; ++i) {
+    const DualMesh& d = grid->qhullVertices[i];
+    cross(sink, d.x, d.y, d.z, 0.015);
+  }
+  sink.lineWidth(1);
+  colour(sink, table[6]);
+  // The import stores its region count in vorosize; region e needs both a
+  // region and a site.
+  if (e < 0 || e >= readable(grid->qhullRegions, grid->vorosize) ||
+      e >= readable(grid->voroVertex, grid->vorosize) || grid->voroVertex[e].surf2Vertex)
+    return;
+  const QhullRegion& r = grid->qhullRegions[e];
+  const int m = std::clamp(r.count, 0, static_cast<int>(kMaxQhullCorners));
+  std::vector<const DualMesh*> chain;
+  for (int c = 0; c <= m && m > 0; ++c) {
+    const DualMesh* p = r.corners[c == m ? 0 : c];
+    // The point at infinity of the qhull output sits far below every site.
+    if (p != nullptr && p->x > -5) chain.push_back(p);
+  }
+  if (chain.size() < 2) return;
+  sink.begin(GlPrimitive::Lines);
+  for (std::size_t k = 0; k + 1 < chain.size(); ++k) {
+    sink.vertex(chain[k]->x, chain[k]->y, chain[k]->z);
+    sink.vertex(chain[k + 1]->x, chain[k + 1]->y, chain[k + 1]->z);
+  }
+  sink.end();
 }
 
 }  // namespace quorvel

@@ -65,4 +65,20 @@ void drawEdgeList(const VoronoiGrid* grid, int e, const std::array<Colour3, 20>&
 // subdomain, blue for none) with grey outlines.
 void drawVoronoiSurfaceFV(const VoronoiGrid* grid, int z, GlSink& sink, std::ostream& log);
 
+// Background points as small crosses, then the first surface-0-count of them
+// as larger crosses.
+void drawSurfPoints(const VoronoiGrid* grid, const std::array<Colour3, 20>& table, GlSink& sink,
+                    std::ostream& log);
+
+// Background points coloured by a random colour of their site's surface-0
+// vertex (points of sites outside surface 0 are passed over), then the
+// surface-0 vertices as flat crosses.
+void drawVoronoiBackground(const VoronoiGrid* grid, const std::array<Colour3, 20>& table,
+                           GlSink& sink, std::ostream& log);
+
+// The qhull import: dual points, qhull vertices and the finite corners of
+// region e as a closed chain of segments.
+void drawVoronoiQhull(const VoronoiGrid* grid, int e, const std::array<Colour3, 20>& table,
+                      GlSink& sink, std::ostream& log);
+
 }  // namespace quorvel

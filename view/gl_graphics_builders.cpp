@@ -45,7 +45,12 @@ GLuint GLGraphics::drawEdgeList(int e) {
       [g, e, &table](GlSink& sink) { quorvel::drawEdgeList(g, e, table, sink, logStream()); });
 }
 GLuint GLGraphics::drawVoronoiexeDomain(int) { return compileList(nothing); }
-GLuint GLGraphics::drawVoronoiexeQHULL(int) { return compileList(nothing); }
+GLuint GLGraphics::drawVoronoiexeQHULL(int e) {
+  const VoronoiGrid* g = grid;
+  const std::array<quorvel::Colour3, 20>& table = colorTable;
+  return compileList(
+      [g, e, &table](GlSink& sink) { quorvel::drawVoronoiQhull(g, e, table, sink, logStream()); });
+}
 GLuint GLGraphics::drawGridPoints() { return compileList(nothing); }
 GLuint GLGraphics::drawVoronoiAndTetra(int tetra) {
   const VoronoiGrid* g = grid;
@@ -95,8 +100,18 @@ GLuint GLGraphics::drawGridAndMarkerPoints() {
   return compileList(
       [g, &table](GlSink& sink) { quorvel::drawGridAndMarkerPoints(g, table, sink); });
 }
-GLuint GLGraphics::drawsurfpoints() { return compileList(nothing); }
-GLuint GLGraphics::drawvoronoibg() { return compileList(nothing); }
+GLuint GLGraphics::drawsurfpoints() {
+  const VoronoiGrid* g = grid;
+  const std::array<quorvel::Colour3, 20>& table = colorTable;
+  return compileList(
+      [g, &table](GlSink& sink) { quorvel::drawSurfPoints(g, table, sink, logStream()); });
+}
+GLuint GLGraphics::drawvoronoibg() {
+  const VoronoiGrid* g = grid;
+  const std::array<quorvel::Colour3, 20>& table = colorTable;
+  return compileList(
+      [g, &table](GlSink& sink) { quorvel::drawVoronoiBackground(g, table, sink, logStream()); });
+}
 GLuint GLGraphics::drawPointCloudBlue(const double* values) {
   const quorvel::Colour3 c = colorTable[2];
   return compileList([values, c](GlSink& sink) { quorvel::drawPointCloud(values, c, sink); });

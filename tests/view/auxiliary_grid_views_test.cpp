@@ -8,6 +8,7 @@
 
 #include "grid/record_arrays.h"
 #include "grid/voronoi_grid.h"
+#include "platform/random15.h"
 #include "view/gl_sink.h"
 #include "view/grid_test_records.h"
 
@@ -215,6 +216,62 @@ TEST(VoronoiSurfaceFV, OnlySitesStrictlyBelowTheCut) {
   EXPECT_EQ(polys[0].vertices[0].color, (RecordedColor{0.6, 0, 0, 1}));
   EXPECT_EQ(sink.primitivesOf(GlPrimitive::LineLoop).size(), 1u);
   EXPECT_EQ(sink.misuseCount(), 0);
+}
+
+TEST(VoronoiQhull, PointAtInfinityLeftOutOfTheChain) {
+  VoronoiGrid g{nullptr};
+  g.qhullVertexCount = 4;
+  DualMesh* q = g.qhullVertices = allocateRecords<DualMesh>(4);
+  q[0].x = -10.1;  // the point at infinity
+  q[1].x = 1;
+  q[2].y = 1;
+  q[3].z = 1;
+  g.vorosize = 2;
+  g.voroVertex = allocateRecords<Vertexx>(2);
+  g.qhullRegions = allocateRecords<QhullRegion>(2);
+  for (int c = 0; c < 4; ++c) g.qhullRegions[1].corners[c] = &q[c];
+  g.qhullRegions[1].count = 4;
+  RecordingGlSink sink;
+  std::ostringstream log;
+  quorvel::drawVoronoiQhull(&g, 1, numberedTable(), sink, log);
+  EXPECT_EQ(log.str(), "in drawVoronoiexeQHULL ...\n");
+  const auto segs = sink.segments();
+  // Origin cross, four qhull crosses, then the chain q1-q2, q2-q3.
+  ASSERT_EQ(segs.size(), 3u + 12u + 2u);
+  EXPECT_EQ(segs[15].a.x, 1.0);
+  EXPECT_EQ(segs[16].b.z, 1.0);
+  EXPECT_EQ(segs[16].a.color, entry(6));
+  for (std::size_t k = 15; k < segs.size(); ++k) EXPECT_GT(segs[k].a.x, -5.0);
+
+  // Region outside the claimed count and a site outside the grid: no chain.
+  for (int e : {2, -1, 1000}) {
+    RecordingGlSink other;
+    quorvel::drawVoronoiQhull(&g, e, numberedTable(), other, log);
+    EXPECT_EQ(other.segments().size(), 15u) << e;
+  }
+}
+
+TEST(VoronoiBackground, PointsOfUnknownSitesPassedOver) {
+  VoronoiGrid g{nullptr};
+  gridtest::setRows(g, 1);
+  g.suvoVertex[0] = allocateRecords<Vertexx>(2);
+  g.suvosizepart[0] = 2;
+  g.bgPoints = allocateRecords<MeasuringPoint>(3);
+  g.bgPointCount = 3;
+  g.bgPoints[0].site = 1;
+  g.bgPoints[1].site = 2;  // no such vertex
+  g.bgPoints[2].site = -1;
+  int calls = 0;
+  quorvel::setRandom15Source([&calls] { return calls++ == 0 ? 0 : 32767; });
+  RecordingGlSink sink;
+  std::ostringstream log;
+  quorvel::drawVoronoiBackground(&g, numberedTable(), sink, log);
+  quorvel::setRandom15Source({});
+  EXPECT_EQ(log.str(), "in drawvoronoibg ...\n");
+  const auto pts = sink.primitivesOf(GlPrimitive::Points);
+  ASSERT_EQ(pts.size(), 1u);
+  EXPECT_EQ(pts[0].vertices[0].color, entry(5));  // vertex 1 drew 32767
+  EXPECT_EQ(sink.segments().size(), 4u);          // two flat crosses
 }
 
 }  // namespace
