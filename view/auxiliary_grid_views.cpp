@@ -332,4 +332,26 @@ void drawVoronoiQhull(const VoronoiGrid* grid, int e, const std::array<Colour3, 
   sink.end();
 }
 
+void drawGridPoints(const VoronoiGrid* grid, const std::array<Colour3, 20>& table, GlSink& sink) {
+  colour(sink, table[0]);
+  cross(sink, 0, 0, 0, 0.07);
+  if (grid == nullptr) return;
+  const int n = readable(grid->voroVertex, grid->vorosize);
+  for (int i = 0; i < n; ++i) {
+    const Vertexx& v = grid->voroVertex[i];
+    // Other subdomains keep the colour of the site before.
+    if (v.subdomain >= 1 && v.subdomain <= 3) colour(sink, table[v.subdomain + 1]);
+    cross(sink, v.x, v.y, v.z, 0.05);
+  }
+  const gridview::SurfaceRow row = gridview::surfaceRow(*grid, 0);
+  colour(sink, table[0]);
+  for (int i = 0; i < row.vertexCount; ++i) cross(sink, row.vertices[i].x, row.vertices[i].y,
+                                                  row.vertices[i].z, 0.025);
+  if (row.vertices == nullptr) return;
+  const int end = readable(row.vertices, gridview::perSurface(grid->suvosizepart, *grid, 1));
+  colour(sink, table[5]);
+  for (int i = std::max(0, row.vertexCount); i < end; ++i)
+    cross(sink, row.vertices[i].x, row.vertices[i].y, row.vertices[i].z, 0.025);
+}
+
 }  // namespace quorvel

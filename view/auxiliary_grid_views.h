@@ -81,4 +81,9 @@ void drawVoronoiBackground(const VoronoiGrid* grid, const std::array<Colour3, 20
 void drawVoronoiQhull(const VoronoiGrid* grid, int e, const std::array<Colour3, 20>& table,
                       GlSink& sink, std::ostream& log);
 
+// Origin cross, site crosses coloured by subdomain, surface-0 vertices, then
+// the records of surface 0's array between the counts of surfaces 0 and 1
+// that the array holds.
+void drawGridPoints(const VoronoiGrid* grid, const std::array<Colour3, 20>& table, GlSink& sink);
+
 }  // namespace quorvel

@@ -51,7 +51,11 @@ GLuint GLGraphics::drawVoronoiexeQHULL(int e) {
   return compileList(
       [g, e, &table](GlSink& sink) { quorvel::drawVoronoiQhull(g, e, table, sink, logStream()); });
 }
-GLuint GLGraphics::drawGridPoints() { return compileList(nothing); }
+GLuint GLGraphics::drawGridPoints() {
+  const VoronoiGrid* g = grid;
+  const std::array<quorvel::Colour3, 20>& table = colorTable;
+  return compileList([g, &table](GlSink& sink) { quorvel::drawGridPoints(g, table, sink); });
+}
 GLuint GLGraphics::drawVoronoiAndTetra(int tetra) {
   const VoronoiGrid* g = grid;
   const std::array<quorvel::Colour3, 20>& table = colorTable;

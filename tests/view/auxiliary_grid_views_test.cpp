@@ -274,4 +274,28 @@ TEST(VoronoiBackground, PointsOfUnknownSitesPassedOver) {
   EXPECT_EQ(sink.segments().size(), 4u);          // two flat crosses
 }
 
+TEST(GridPoints, ExtraRecordsOfSurfaceZeroCappedAtTheArray) {
+  VoronoiGrid g{nullptr};
+  gridtest::setRows(g, 2);
+  Vertexx* s0 = g.suvoVertex[0] = allocateRecords<Vertexx>(3);
+  for (int i = 0; i < 3; ++i) s0[i].x = 10 + i;
+  g.suvosizepart[0] = 1;
+  g.suvosizepart[1] = 40;  // beyond surface 0's array
+  g.vorosize = 3;
+  Vertexx* v = g.voroVertex = allocateRecords<Vertexx>(3);
+  v[0].subdomain = 2;
+  v[1].subdomain = 7;  // keeps the colour of site 0
+  v[2].subdomain = 1;
+  RecordingGlSink sink;
+  quorvel::drawGridPoints(&g, numberedTable(), sink);
+  const auto segs = sink.segments();
+  ASSERT_EQ(segs.size(), 3u * (1 + 3 + 1 + 2));
+  EXPECT_EQ(segs[3].a.color, entry(3));
+  EXPECT_EQ(segs[6].a.color, entry(3));
+  EXPECT_EQ(segs[9].a.color, entry(2));
+  EXPECT_EQ(segs[12].a.color, entry(0));
+  EXPECT_NEAR(segs[15].a.x, 11 - 0.025, 1e-12);
+  EXPECT_EQ(segs[15].a.color, entry(5));
+}
+
 }  // namespace
