@@ -354,4 +354,59 @@ void drawGridPoints(const VoronoiGrid* grid, const std::array<Colour3, 20>& tabl
     cross(sink, row.vertices[i].x, row.vertices[i].y, row.vertices[i].z, 0.025);
 }
 
+namespace {
+// Vertex 0 of row 1 of a per-surface vertex table, when the grid has it.
+const Vertexx* firstOfSurfaceOne(const VoronoiGrid& g, Vertexx* const* rows) {
+  if (readable(rows, gridview::surfaceCount(g)) < 2) return nullptr;
+  const Vertexx* row = rows[1];
+  return readable(row, 1) == 1 ? row : nullptr;
+}
+}  // namespace
+
+void drawSurfaceDebug(const VoronoiGrid* grid, GlSink& sink, std::ostream& log) {
+  if (grid == nullptr) return;
+  sink.color(0.5, 0.4, 0);
+  const int lines = std::clamp(grid->numIntersectionLines, 0, kMaxIntersectionLines);
+  for (int i = 0; i < lines; ++i) {
+    const double* p = grid->intersectionLines[i].point;
+    const double* d = grid->intersectionLines[i].direction;
+    segment(sink, p[0] - d[0], p[1] - d[1], p[2] - d[2], p[0] + d[0], p[1] + d[1], p[2] + d[2]);
+  }
+  const Vertexx* alt = firstOfSurfaceOne(*grid, grid->suvoVertexAlt);
+  if (alt != nullptr) {
+    sink.color(0.5, 0, 0.3);
+    const int n = std::clamp(alt->numTriangles, 0, kMaxVertexTriangles);
+    for (int t = 0; t < n; ++t) {
+      const SurfTri* tri = alt->triangles[t];
+      if (tri == nullptr || !tri->corners[0] || !tri->corners[1] || !tri->corners[2]) continue;
+      sink.begin(GlPrimitive::LineLoop);
+      for (int c : {0, 1, 2, 0}) sink.vertex(tri->corners[c]->x, tri->corners[c]->y,
+                                             tri->corners[c]->z);
+      sink.end();
+    }
+  }
+  if (const Vertexx* v = firstOfSurfaceOne(*grid, grid->suvoVertex)) {
+    for (int k = 0; k < gridview::neighbourCount(*v); ++k) {
+      const InterfaceWIN* f = v->interfaces[k];
+      if (f == nullptr || gridview::cornerCount(*f) < 2 || !f->corners[0] || !f->corners[1])
+        continue;
+      segment(sink, *f->corners[0], *f->corners[1]);
+    }
+  }
+  if (alt == nullptr) return;
+  sink.lineWidth(1);
+  static const Colour3 firstThree[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  for (int k = 0; k < gridview::neighbourCount(*alt); ++k) {
+    const InterfaceWIN* f = alt->interfaces[k];
+    if (f == nullptr) continue;
+    for (int j = 0; j < gridview::cornerCount(*f); ++j) {
+      const DualMesh* p = f->corners[j];
+      if (p == nullptr) continue;
+      if (j < 3) colour(sink, firstThree[j]);
+      log << "ifa=" << j << "\n" << p->x << "  " << p->y << "  " << p->z << "\n";
+      cross(sink, p->x, p->y, p->z, 0.01);
+    }
+  }
+}
+
 }  // namespace quorvel

@@ -86,4 +86,8 @@ void drawVoronoiQhull(const VoronoiGrid* grid, int e, const std::array<Colour3, 
 // that the array holds.
 void drawGridPoints(const VoronoiGrid* grid, const std::array<Colour3, 20>& table, GlSink& sink);
 
+// Intersection lines, and the triangles and faces of vertex 0 of surface 1
+// in both vertex arrays, with the corners of the second array's faces listed.
+void drawSurfaceDebug(const VoronoiGrid* grid, GlSink& sink, std::ostream& log);
+
 }  // namespace quorvel

@@ -158,7 +158,10 @@ GLuint GLGraphics::drawWireGrids(int element) {
   const VoronoiGrid* g = grid;
   return compileList([g, &o](GlSink& sink) { quorvel::drawWireGrids(g, o, sink, logStream()); });
 }
-GLuint GLGraphics::drawSurfaceDebug(int) { return compileList(nothing); }
+GLuint GLGraphics::drawSurfaceDebug(int) {
+  const VoronoiGrid* g = grid;
+  return compileList([g](GlSink& sink) { quorvel::drawSurfaceDebug(g, sink, logStream()); });
+}
 
 GLuint GLGraphics::drawtesselation_voronoiDL(int z) {
   quorvel::GridSurfaceWireOptions options;

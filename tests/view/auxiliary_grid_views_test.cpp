@@ -298,4 +298,36 @@ TEST(GridPoints, ExtraRecordsOfSurfaceZeroCappedAtTheArray) {
   EXPECT_EQ(segs[15].a.color, entry(5));
 }
 
+TEST(SurfaceDebug, LinesAndListedCornersWithoutTheSecondArrayRow) {
+  VoronoiGrid g{nullptr};
+  gridtest::setRows(g, 2);
+  g.numIntersectionLines = 1;
+  g.intersectionLines[0].point[0] = 1;
+  g.intersectionLines[0].direction[2] = 1;
+  DualMesh d[2];
+  d[0].x = 0.5;
+  d[1].y = 0.25;
+  InterfaceWIN f;
+  gridtest::setCorners(f, {&d[0], &d[1]});
+  Vertexx* s1 = g.suvoVertex[1] = allocateRecords<Vertexx>(1);
+  g.suvosizepart[1] = 1;
+  gridtest::link(s1[0], &s1[0], &f);
+  RecordingGlSink sink;
+  std::ostringstream log;
+  quorvel::drawSurfaceDebug(&g, sink, log);  // suvoVertexAlt unset
+  auto segs = sink.segments();
+  ASSERT_EQ(segs.size(), 2u);
+  EXPECT_EQ(segs[0].a.z, -1.0);
+  EXPECT_EQ(segs[0].a.color, (RecordedColor{0.5, 0.4, 0, 1}));
+  EXPECT_EQ(log.str(), "");
+
+  g.suvoVertexAlt = allocateRecords<Vertexx*>(2);
+  g.suvoVertexAlt[1] = s1;
+  RecordingGlSink again;
+  quorvel::drawSurfaceDebug(&g, again, log);
+  EXPECT_EQ(log.str(), "ifa=0\n0.5  0  0\nifa=1\n0  0.25  0\n");
+  EXPECT_EQ(again.segments().size(), 2u + 6u);
+  g.suvoVertexAlt[1] = nullptr;  // s1 belongs to suvoVertex
+}
+
 }  // namespace
