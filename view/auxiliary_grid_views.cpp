@@ -409,4 +409,40 @@ void drawSurfaceDebug(const VoronoiGrid* grid, GlSink& sink, std::ostream& log) 
   }
 }
 
+void drawVoronoiSurfaces(const VoronoiGrid* grid, const std::array<Colour3, 20>& table,
+                         GlSink& sink, std::ostream& log) {
+  log << "ixxn drawVoronoiexe ..." << "\n";
+  if (grid == nullptr) return;
+  const int rows = std::min(readable(grid->surfaceSites, 2), readable(grid->DomainSize, 2));
+  for (int s = 0; s < rows; ++s) {
+    Vertexx* const* row = grid->surfaceSites[s];
+    const int n = readable(row, grid->DomainSize[s]);
+    auto shown = [&](int i) { return row[i] != nullptr && (s == 0 || row[i]->z < 0); };
+    colour(sink, table[2]);
+    for (int i = 0; i < n; ++i)
+      if (shown(i)) cross(sink, row[i]->x, row[i]->y, row[i]->z, 0.015);
+    for (int i = 0; i < n; ++i) {
+      if (!shown(i)) continue;
+      const Vertexx& v = *row[i];
+      sink.lineWidth(i == 566 ? 3 : 1);
+      for (const InterfaceWIN* f : v.interfaces) {
+        if (f == nullptr) continue;
+        bool open = false;
+        for (int c = 0; c < gridview::cornerCount(*f); ++c) {
+          const DualMesh* p = f->corners[c];
+          if (p == nullptr) continue;
+          if (!open) sink.begin(GlPrimitive::LineLoop);
+          open = true;
+          if (v.subdomain == 1)
+            colour(sink, table[5]);
+          else
+            sink.color(0.2, 0.1, 0.6);
+          sink.vertex(p->x, p->y, p->z);
+        }
+        if (open) sink.end();
+      }
+    }
+  }
+}
+
 }  // namespace quorvel

@@ -90,4 +90,9 @@ void drawGridPoints(const VoronoiGrid* grid, const std::array<Colour3, 20>& tabl
 // in both vertex arrays, with the corners of the second array's faces listed.
 void drawSurfaceDebug(const VoronoiGrid* grid, GlSink& sink, std::ostream& log);
 
+// The sites of the first two surface-site rows (row 1 only below z = 0) as
+// crosses, then their faces as loops coloured by subdomain.
+void drawVoronoiSurfaces(const VoronoiGrid* grid, const std::array<Colour3, 20>& table,
+                         GlSink& sink, std::ostream& log);
+
 }  // namespace quorvel

@@ -181,7 +181,12 @@ GLuint GLGraphics::drawtesselation_voronoi_fillsurface(int) {
       [g, t](GlSink& sink) { quorvel::drawGridSurfaceFill(g, t, sink, logStream()); });
 }
 
-GLuint GLGraphics::drawVoronoiexeSurfaces() { return compileList(nothing); }
+GLuint GLGraphics::drawVoronoiexeSurfaces() {
+  const VoronoiGrid* g = grid;
+  const std::array<quorvel::Colour3, 20>& table = colorTable;
+  return compileList(
+      [g, &table](GlSink& sink) { quorvel::drawVoronoiSurfaces(g, table, sink, logStream()); });
+}
 GLuint GLGraphics::drawCornerOrderingTest() {
   const int index = viewIndex;
   return compileList(

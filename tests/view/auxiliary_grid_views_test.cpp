@@ -330,4 +330,36 @@ TEST(SurfaceDebug, LinesAndListedCornersWithoutTheSecondArrayRow) {
   g.suvoVertexAlt[1] = nullptr;  // s1 belongs to suvoVertex
 }
 
+TEST(VoronoiSurfaces, SecondRowOnlyBelowZeroAndCountsCapped) {
+  VoronoiGrid g{nullptr};
+  Vertexx v[3];
+  v[0].z = 0.5;
+  v[1].z = 0.5;  // row 1, above 0: hidden
+  v[2].z = -0.5;
+  v[0].subdomain = 1;
+  DualMesh d[3];
+  InterfaceWIN f;
+  gridtest::setCorners(f, {&d[0], &d[1], &d[2]});
+  v[0].interfaces[0] = &f;
+  v[2].interfaces[49] = &f;
+  g.surfaceSites = allocateRecords<Vertexx**>(2);
+  g.surfaceSites[0] = allocateRecords<Vertexx*>(1);
+  g.surfaceSites[1] = allocateRecords<Vertexx*>(2);
+  g.surfaceSites[0][0] = &v[0];
+  g.surfaceSites[1][0] = &v[1];
+  g.surfaceSites[1][1] = &v[2];
+  g.DomainSize = allocateRecords<int>(2);
+  g.DomainSize[0] = 5;  // more than the row holds
+  g.DomainSize[1] = 2;
+  RecordingGlSink sink;
+  std::ostringstream log;
+  quorvel::drawVoronoiSurfaces(&g, numberedTable(), sink, log);
+  EXPECT_EQ(log.str(), "ixxn drawVoronoiexe ...\n");
+  EXPECT_EQ(sink.segments().size(), 6u);
+  const auto loops = sink.primitivesOf(GlPrimitive::LineLoop);
+  ASSERT_EQ(loops.size(), 2u);
+  EXPECT_EQ(loops[0].vertices[0].color, entry(5));
+  EXPECT_EQ(loops[1].vertices[0].color, (RecordedColor{0.2, 0.1, 0.6, 1}));
+}
+
 }  // namespace
