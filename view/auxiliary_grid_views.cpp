@@ -445,4 +445,39 @@ void drawVoronoiSurfaces(const VoronoiGrid* grid, const std::array<Colour3, 20>&
   }
 }
 
+void drawSurfVoronoi(const VoronoiGrid* grid, int e, const std::array<Colour3, 20>& table,
+                     GlSink& sink, std::ostream& log) {
+  log << "in drawsurfVoronoiexe ..." << "\n";
+  if (grid == nullptr) return;
+  constexpr int kSurfaceSlots = 20;
+  const gridview::SurfaceRow row = gridview::surfaceRow(*grid, 0);
+  auto links = [&](const Vertexx& v, int nbEntry, int faceEntry) {
+    int l = 0;
+    for (int k = 0; k < kSurfaceSlots; ++k) {
+      if (v.nb[k] == nullptr) continue;
+      ++l;
+      colour(sink, table[nbEntry]);
+      segment(sink, v, *v.nb[k]);
+      const InterfaceWIN* f = v.interfaces[k];
+      if (f == nullptr || gridview::cornerCount(*f) < 2 || !f->corners[0] || !f->corners[1])
+        continue;
+      colour(sink, table[faceEntry]);
+      segment(sink, *f->corners[0], *f->corners[1]);
+    }
+    return l;
+  };
+  for (int i = 0; i < row.vertexCount; ++i) {
+    const Vertexx& v = row.vertices[i];
+    colour(sink, table[v.surfaceVertex ? 0 : v.surf2Vertex ? 3 : 2]);
+    cross(sink, v.x, v.y, v.z, 0.005);
+    sink.lineWidth(1);
+    links(v, 3, 5);
+  }
+  if (e < 0 || e >= row.vertexCount) return;
+  sink.lineWidth(3);
+  const int l = links(row.vertices[e], 1, 0);
+  log << "number of neighbors=" << l << "\n";
+  sink.lineWidth(3);
+}
+
 }  // namespace quorvel

@@ -95,4 +95,9 @@ void drawSurfaceDebug(const VoronoiGrid* grid, GlSink& sink, std::ostream& log);
 void drawVoronoiSurfaces(const VoronoiGrid* grid, const std::array<Colour3, 20>& table,
                          GlSink& sink, std::ostream& log);
 
+// Surface-0 vertices as crosses with their neighbour links and dual edges;
+// vertex e emphasised with its neighbour count written.
+void drawSurfVoronoi(const VoronoiGrid* grid, int e, const std::array<Colour3, 20>& table,
+                     GlSink& sink, std::ostream& log);
+
 }  // namespace quorvel

@@ -82,7 +82,12 @@ GLuint GLGraphics::drawtetragridDL(int z, int t) {
 GLuint GLGraphics::XdrawVoronoisurfexe(int) { return compileList(nothing); }
 GLuint GLGraphics::drawVoronoiexeAll(int) { return compileList(nothing); }
 GLuint GLGraphics::drawVoronoiexe(int) { return compileList(nothing); }
-GLuint GLGraphics::drawsurfVoronoiexe(int) { return compileList(nothing); }
+GLuint GLGraphics::drawsurfVoronoiexe(int e) {
+  const VoronoiGrid* g = grid;
+  const std::array<quorvel::Colour3, 20>& table = colorTable;
+  return compileList(
+      [g, e, &table](GlSink& sink) { quorvel::drawSurfVoronoi(g, e, table, sink, logStream()); });
+}
 GLuint GLGraphics::drawOuterVoronoiVertexCrosses() {
   const VoronoiGrid* g = grid;
   const std::array<quorvel::Colour3, 20>& table = colorTable;

@@ -362,4 +362,29 @@ TEST(VoronoiSurfaces, SecondRowOnlyBelowZeroAndCountsCapped) {
   EXPECT_EQ(loops[1].vertices[0].color, (RecordedColor{0.2, 0.1, 0.6, 1}));
 }
 
+TEST(SurfVoronoi, SelectedVertexCountsItsNeighbours) {
+  VoronoiGrid g{nullptr};
+  gridtest::setRows(g, 1);
+  Vertexx* s0 = g.suvoVertex[0] = allocateRecords<Vertexx>(2);
+  g.suvosizepart[0] = 2;
+  s0[1].x = 1;
+  s0[1].surf2Vertex = true;
+  s0[0].nb[19] = &s0[1];  // last of the twenty slots
+  s0[0].nb[20] = &s0[1];  // beyond them: not a neighbour here
+  RecordingGlSink sink;
+  std::ostringstream log;
+  quorvel::drawSurfVoronoi(&g, 0, numberedTable(), sink, log);
+  EXPECT_EQ(log.str(), "in drawsurfVoronoiexe ...\nnumber of neighbors=1\n");
+  const auto segs = sink.segments();
+  ASSERT_EQ(segs.size(), 3u + 1u + 3u + 1u);
+  EXPECT_EQ(segs[3].a.color, entry(3));
+  EXPECT_EQ(segs[4].a.color, entry(3));  // surf2 vertex cross
+  EXPECT_EQ(segs[7].a.color, entry(1));
+  EXPECT_EQ(segs[7].lineWidth, 3.0);
+  std::ostringstream quiet;
+  RecordingGlSink other;
+  quorvel::drawSurfVoronoi(&g, 2, numberedTable(), other, quiet);  // no vertex 2
+  EXPECT_EQ(quiet.str(), "in drawsurfVoronoiexe ...\n");
+}
+
 }  // namespace
