@@ -4,6 +4,7 @@
 #include "grid/voronoi_grid.h"
 #include "platform/log.h"
 #include "segmentation/surface_tesselation.h"
+#include "view/auxiliary_grid_views.h"
 #include "view/cell_track_view.h"
 #include "view/concentration_view.h"
 #include "view/gl_graphics.h"
@@ -22,13 +23,39 @@ void nothing(GlSink&) {}
 }  // namespace
 
 // ----- grid views -----
-GLuint GLGraphics::drawTetraListRed(int) { return compileList(nothing); }
+GLuint GLGraphics::drawTetraListRed(int e) {
+  const VoronoiGrid* g = grid;
+  const std::array<quorvel::Colour3, 20>& table = colorTable;
+  return compileList([g, e, &table](GlSink& sink) {
+    quorvel::drawTetraListRed(g, e, table, sink, logStream());
+  });
+}
 GLuint GLGraphics::drawEdgeListAngles(int) { return compileList(nothing); }
-GLuint GLGraphics::drawTetraListBlue(int) { return compileList(nothing); }
-GLuint GLGraphics::drawEdgeList(int) { return compileList(nothing); }
+GLuint GLGraphics::drawTetraListBlue(int e) {
+  const VoronoiGrid* g = grid;
+  const std::array<quorvel::Colour3, 20>& table = colorTable;
+  return compileList([g, e, &table](GlSink& sink) {
+    quorvel::drawTetraListBlue(g, e, table, sink, logStream());
+  });
+}
+GLuint GLGraphics::drawEdgeList(int e) {
+  const VoronoiGrid* g = grid;
+  const std::array<quorvel::Colour3, 20>& table = colorTable;
+  return compileList(
+      [g, e, &table](GlSink& sink) { quorvel::drawEdgeList(g, e, table, sink, logStream()); });
+}
 GLuint GLGraphics::drawVoronoiexeDomain(int) { return compileList(nothing); }
-GLuint GLGraphics::drawVoronoiexeQHULL(int) { return compileList(nothing); }
-GLuint GLGraphics::drawGridPoints() { return compileList(nothing); }
+GLuint GLGraphics::drawVoronoiexeQHULL(int e) {
+  const VoronoiGrid* g = grid;
+  const std::array<quorvel::Colour3, 20>& table = colorTable;
+  return compileList(
+      [g, e, &table](GlSink& sink) { quorvel::drawVoronoiQhull(g, e, table, sink, logStream()); });
+}
+GLuint GLGraphics::drawGridPoints() {
+  const VoronoiGrid* g = grid;
+  const std::array<quorvel::Colour3, 20>& table = colorTable;
+  return compileList([g, &table](GlSink& sink) { quorvel::drawGridPoints(g, table, sink); });
+}
 GLuint GLGraphics::drawVoronoiAndTetra(int tetra) {
   const VoronoiGrid* g = grid;
   const std::array<quorvel::Colour3, 20>& table = colorTable;
@@ -55,19 +82,72 @@ GLuint GLGraphics::drawtetragridDL(int z, int t) {
 GLuint GLGraphics::XdrawVoronoisurfexe(int) { return compileList(nothing); }
 GLuint GLGraphics::drawVoronoiexeAll(int) { return compileList(nothing); }
 GLuint GLGraphics::drawVoronoiexe(int) { return compileList(nothing); }
-GLuint GLGraphics::drawsurfVoronoiexe(int) { return compileList(nothing); }
-GLuint GLGraphics::drawOuterVoronoiVertexCrosses() { return compileList(nothing); }
-GLuint GLGraphics::drawVoronoiVertexCrosses() { return compileList(nothing); }
+GLuint GLGraphics::drawsurfVoronoiexe(int e) {
+  const VoronoiGrid* g = grid;
+  const std::array<quorvel::Colour3, 20>& table = colorTable;
+  return compileList(
+      [g, e, &table](GlSink& sink) { quorvel::drawSurfVoronoi(g, e, table, sink, logStream()); });
+}
+GLuint GLGraphics::drawOuterVoronoiVertexCrosses() {
+  const VoronoiGrid* g = grid;
+  const std::array<quorvel::Colour3, 20>& table = colorTable;
+  return compileList([g, &table](GlSink& sink) {
+    quorvel::drawSiteCrosses(g, g != nullptr ? g->innervorosize : 0, 0.015, table, sink);
+    sink.lineWidth(1);
+  });
+}
+GLuint GLGraphics::drawVoronoiVertexCrosses() {
+  const VoronoiGrid* g = grid;
+  const std::array<quorvel::Colour3, 20>& table = colorTable;
+  return compileList(
+      [g, &table](GlSink& sink) { quorvel::drawSiteCrosses(g, 0, 0.015, table, sink); });
+}
 GLuint GLGraphics::drawVoronoiListOld(int) { return compileList(nothing); }
-GLuint GLGraphics::drawGridAndMarkerPoints() { return compileList(nothing); }
-GLuint GLGraphics::drawsurfpoints() { return compileList(nothing); }
-GLuint GLGraphics::drawvoronoibg() { return compileList(nothing); }
-GLuint GLGraphics::drawPointCloudBlue(const double*) { return compileList(nothing); }
-GLuint GLGraphics::drawPointCloudRed(const double*) { return compileList(nothing); }
-GLuint GLGraphics::drawVoronoiSurfaceFV(int) { return compileList(nothing); }
+GLuint GLGraphics::drawGridAndMarkerPoints() {
+  const VoronoiGrid* g = grid;
+  const std::array<quorvel::Colour3, 20>& table = colorTable;
+  return compileList(
+      [g, &table](GlSink& sink) { quorvel::drawGridAndMarkerPoints(g, table, sink); });
+}
+GLuint GLGraphics::drawsurfpoints() {
+  const VoronoiGrid* g = grid;
+  const std::array<quorvel::Colour3, 20>& table = colorTable;
+  return compileList(
+      [g, &table](GlSink& sink) { quorvel::drawSurfPoints(g, table, sink, logStream()); });
+}
+GLuint GLGraphics::drawvoronoibg() {
+  const VoronoiGrid* g = grid;
+  const std::array<quorvel::Colour3, 20>& table = colorTable;
+  return compileList(
+      [g, &table](GlSink& sink) { quorvel::drawVoronoiBackground(g, table, sink, logStream()); });
+}
+GLuint GLGraphics::drawPointCloudBlue(const double* values) {
+  const quorvel::Colour3 c = colorTable[2];
+  return compileList([values, c](GlSink& sink) { quorvel::drawPointCloud(values, c, sink); });
+}
+GLuint GLGraphics::drawPointCloudRed(const double* values) {
+  const quorvel::Colour3 c = colorTable[0];
+  return compileList([values, c](GlSink& sink) { quorvel::drawPointCloud(values, c, sink); });
+}
+GLuint GLGraphics::drawVoronoiSurfaceFV(int z) {
+  const VoronoiGrid* g = grid;
+  return compileList(
+      [g, z](GlSink& sink) { quorvel::drawVoronoiSurfaceFV(g, z, sink, logStream()); });
+}
 GLuint GLGraphics::drawVoronoiGridOld(int) { return compileList(nothing); }
-GLuint GLGraphics::drawSurfaceVertexCrosses() { return compileList(nothing); }
-GLuint GLGraphics::drawtetrawiregrid() { return compileList(nothing); }
+GLuint GLGraphics::drawSurfaceVertexCrosses() {
+  const VoronoiGrid* g = grid;
+  return compileList(
+      [g](GlSink& sink) { quorvel::drawSurfaceVertexCrosses(g, sink, logStream()); });
+}
+GLuint GLGraphics::drawtetrawiregrid() {
+  const VoronoiGrid* g = grid;
+  const bool vw = volumewire, sw = surfwire;
+  const std::array<quorvel::Colour3, 20>& table = colorTable;
+  return compileList([g, vw, sw, &table](GlSink& sink) {
+    quorvel::drawTetraWireGrid(g, vw, sw, table, sink, logStream());
+  });
+}
 GLuint GLGraphics::drawWireGrids(int element) {
   quorvel::GridWireOptions o;
   o.element = element;
@@ -83,7 +163,10 @@ GLuint GLGraphics::drawWireGrids(int element) {
   const VoronoiGrid* g = grid;
   return compileList([g, &o](GlSink& sink) { quorvel::drawWireGrids(g, o, sink, logStream()); });
 }
-GLuint GLGraphics::drawSurfaceDebug(int) { return compileList(nothing); }
+GLuint GLGraphics::drawSurfaceDebug(int) {
+  const VoronoiGrid* g = grid;
+  return compileList([g](GlSink& sink) { quorvel::drawSurfaceDebug(g, sink, logStream()); });
+}
 
 GLuint GLGraphics::drawtesselation_voronoiDL(int z) {
   quorvel::GridSurfaceWireOptions options;
@@ -103,7 +186,12 @@ GLuint GLGraphics::drawtesselation_voronoi_fillsurface(int) {
       [g, t](GlSink& sink) { quorvel::drawGridSurfaceFill(g, t, sink, logStream()); });
 }
 
-GLuint GLGraphics::drawVoronoiexeSurfaces() { return compileList(nothing); }
+GLuint GLGraphics::drawVoronoiexeSurfaces() {
+  const VoronoiGrid* g = grid;
+  const std::array<quorvel::Colour3, 20>& table = colorTable;
+  return compileList(
+      [g, &table](GlSink& sink) { quorvel::drawVoronoiSurfaces(g, table, sink, logStream()); });
+}
 GLuint GLGraphics::drawCornerOrderingTest() {
   const int index = viewIndex;
   return compileList(
