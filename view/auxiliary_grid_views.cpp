@@ -248,7 +248,8 @@ void drawTetraListBlue(const VoronoiGrid* grid, int e, const std::array<Colour3,
 
 void drawSurfPoints(const VoronoiGrid* grid, const std::array<Colour3, 20>& table, GlSink& sink,
                     std::ostream& log) {
-  log << "drawsurfpoints ..." << "\n";
+  log << "drawsurfpoints ..."
+      << "\n";
   if (grid == nullptr) return;
   // Nothing guarantees the claimed records: read only those the array holds.
   const int all = readable(grid->bgPoints, 100000);
@@ -291,7 +292,8 @@ void drawVoronoiBackground(const VoronoiGrid* grid, const std::array<Colour3, 20
 
 void drawVoronoiQhull(const VoronoiGrid* grid, int e, const std::array<Colour3, 20>& table,
                       GlSink& sink, std::ostream& log) {
-  log << "in drawVoronoiexeQHULL ..." << "\n";
+  log << "in drawVoronoiexeQHULL ..."
+      << "\n";
   cross(sink, 0, 0, 0, 0.1);
   if (grid == nullptr) return;
   colour(sink, table[2]);
@@ -345,8 +347,8 @@ void drawGridPoints(const VoronoiGrid* grid, const std::array<Colour3, 20>& tabl
   }
   const gridview::SurfaceRow row = gridview::surfaceRow(*grid, 0);
   colour(sink, table[0]);
-  for (int i = 0; i < row.vertexCount; ++i) cross(sink, row.vertices[i].x, row.vertices[i].y,
-                                                  row.vertices[i].z, 0.025);
+  for (int i = 0; i < row.vertexCount; ++i)
+    cross(sink, row.vertices[i].x, row.vertices[i].y, row.vertices[i].z, 0.025);
   if (row.vertices == nullptr) return;
   const int end = readable(row.vertices, gridview::perSurface(grid->suvosizepart, *grid, 1));
   colour(sink, table[5]);
@@ -380,8 +382,8 @@ void drawSurfaceDebug(const VoronoiGrid* grid, GlSink& sink, std::ostream& log) 
       const SurfTri* tri = alt->triangles[t];
       if (tri == nullptr || !tri->corners[0] || !tri->corners[1] || !tri->corners[2]) continue;
       sink.begin(GlPrimitive::LineLoop);
-      for (int c : {0, 1, 2, 0}) sink.vertex(tri->corners[c]->x, tri->corners[c]->y,
-                                             tri->corners[c]->z);
+      for (int c : {0, 1, 2, 0})
+        sink.vertex(tri->corners[c]->x, tri->corners[c]->y, tri->corners[c]->z);
       sink.end();
     }
   }
@@ -411,7 +413,8 @@ void drawSurfaceDebug(const VoronoiGrid* grid, GlSink& sink, std::ostream& log) 
 
 void drawVoronoiSurfaces(const VoronoiGrid* grid, const std::array<Colour3, 20>& table,
                          GlSink& sink, std::ostream& log) {
-  log << "ixxn drawVoronoiexe ..." << "\n";
+  log << "ixxn drawVoronoiexe ..."
+      << "\n";
   if (grid == nullptr) return;
   const int rows = std::min(readable(grid->surfaceSites, 2), readable(grid->DomainSize, 2));
   for (int s = 0; s < rows; ++s) {
@@ -447,7 +450,8 @@ void drawVoronoiSurfaces(const VoronoiGrid* grid, const std::array<Colour3, 20>&
 
 void drawSurfVoronoi(const VoronoiGrid* grid, int e, const std::array<Colour3, 20>& table,
                      GlSink& sink, std::ostream& log) {
-  log << "in drawsurfVoronoiexe ..." << "\n";
+  log << "in drawsurfVoronoiexe ..."
+      << "\n";
   if (grid == nullptr) return;
   constexpr int kSurfaceSlots = 20;
   const gridview::SurfaceRow row = gridview::surfaceRow(*grid, 0);

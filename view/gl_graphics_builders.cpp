@@ -26,17 +26,15 @@ void nothing(GlSink&) {}
 GLuint GLGraphics::drawTetraListRed(int e) {
   const VoronoiGrid* g = grid;
   const std::array<quorvel::Colour3, 20>& table = colorTable;
-  return compileList([g, e, &table](GlSink& sink) {
-    quorvel::drawTetraListRed(g, e, table, sink, logStream());
-  });
+  return compileList(
+      [g, e, &table](GlSink& sink) { quorvel::drawTetraListRed(g, e, table, sink, logStream()); });
 }
 GLuint GLGraphics::drawEdgeListAngles(int) { return compileList(nothing); }
 GLuint GLGraphics::drawTetraListBlue(int e) {
   const VoronoiGrid* g = grid;
   const std::array<quorvel::Colour3, 20>& table = colorTable;
-  return compileList([g, e, &table](GlSink& sink) {
-    quorvel::drawTetraListBlue(g, e, table, sink, logStream());
-  });
+  return compileList(
+      [g, e, &table](GlSink& sink) { quorvel::drawTetraListBlue(g, e, table, sink, logStream()); });
 }
 GLuint GLGraphics::drawEdgeList(int e) {
   const VoronoiGrid* g = grid;

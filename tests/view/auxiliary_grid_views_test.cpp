@@ -31,14 +31,15 @@ RecordedColor entry(int i) { return {i / 100.0, 0.0, 0.0, 1.0}; }
 TEST(CubePoints, LatticeOrderAndNoOverrun) {
   std::vector<double> v(3 * quorvel::kCubePoints + 4, -7.0);
   quorvel::generateCubePoints(v.data());
-  auto point = [&](int i) {
-    return std::array<double, 3>{v[i], v[1000 + i], v[2000 + i]};
-  };
+  auto point = [&](int i) { return std::array<double, 3>{v[i], v[1000 + i], v[2000 + i]}; };
   struct Case {
     int i;
     double x, y, z;
-  } cases[] = {{0, 0.1, 0.1, 0.1}, {1, 0.2, 0.1, 0.1}, {10, 0.1, 0.2, 0.1},
-               {100, 0.1, 0.1, 0.2}, {999, 1.0, 1.0, 1.0}};
+  } cases[] = {{0, 0.1, 0.1, 0.1},
+               {1, 0.2, 0.1, 0.1},
+               {10, 0.1, 0.2, 0.1},
+               {100, 0.1, 0.1, 0.2},
+               {999, 1.0, 1.0, 1.0}};
   for (const Case& c : cases) {
     const auto p = point(c.i);
     EXPECT_NEAR(p[0], c.x, 1e-9) << c.i;
