@@ -47,18 +47,18 @@ double seconds(Clock::time_point a) {
   return std::chrono::duration<double>(Clock::now() - a).count();
 }
 
-quorvel::stackgen::StackSpec blobSpec(int w, int h, int n) {
-  quorvel::stackgen::StackSpec spec;
-  spec.width = w;
-  spec.height = h;
-  spec.slices = n;
-  spec.minRadius = 6;
-  spec.maxRadius = 16;
+quorvel::stackgen::StackLayout blobLayout(int w, int h, int n) {
+  quorvel::stackgen::StackLayout layout;
+  layout.width = w;
+  layout.height = h;
+  layout.slices = n;
+  layout.minRadius = 6;
+  layout.maxRadius = 16;
   // About one cell per 175 pixels of a slice area: a dense tissue, roughly a
   // fifth of the voxels in a class.
-  spec.blobCount = int(double(w) * h * n / 100.0 / 175.0 * 1.0);
-  spec.seed = 2024;
-  return spec;
+  layout.blobCount = int(double(w) * h * n / 100.0 / 175.0 * 1.0);
+  layout.seed = 2024;
+  return layout;
 }
 
 struct Step {
@@ -68,10 +68,10 @@ struct Step {
 
 void pipeline(int w, int h, int n) {
   QTemporaryDir dir;
-  const auto spec = blobSpec(w, h, n);
+  const auto layout = blobLayout(w, h, n);
   auto t = Clock::now();
-  if (!quorvel::stackgen::writeStack(dir.path(), "slice", spec)) return;
-  std::printf("generated %dx%dx%d stack with %d green cells in %.1f s\n", w, h, n, spec.blobCount,
+  if (!quorvel::stackgen::writeStack(dir.path(), "slice", layout)) return;
+  std::printf("generated %dx%dx%d stack with %d green cells in %.1f s\n", w, h, n, layout.blobCount,
               seconds(t));
   std::fflush(stdout);
 
@@ -106,8 +106,8 @@ void pipeline(int w, int h, int n) {
 
 void compare(int w, int h, int n) {
   QTemporaryDir dir;
-  const auto spec = blobSpec(w, h, n);
-  if (!quorvel::stackgen::writeStack(dir.path(), "slice", spec)) return;
+  const auto layout = blobLayout(w, h, n);
+  if (!quorvel::stackgen::writeStack(dir.path(), "slice", layout)) return;
   std::ostringstream sink;
   quorvel::ScopedLogCapture capture(sink);
   SurfaceTesselation st(dir.path(), n, "slice", 40, 40, 1.0, 1.0, 20);

@@ -70,11 +70,11 @@ TEST(BatchPipeline, MissingFirstSliceStopsBeforeAnythingIsWritten) {
 TEST(BatchPipeline, StackWithoutVoxelsIsNotAnalysed) {
   QTemporaryDir tmp;
   const QString dir = tmp.filePath("set1");
-  quorvel::stackgen::StackSpec spec;
-  spec.width = 16;
-  spec.height = 16;
-  spec.slices = 1;
-  ASSERT_TRUE(quorvel::stackgen::writeStack(dir, "s", spec));
+  quorvel::stackgen::StackLayout layout;
+  layout.width = 16;
+  layout.height = 16;
+  layout.slices = 1;
+  ASSERT_TRUE(quorvel::stackgen::writeStack(dir, "s", layout));
   auto s = makeStack(dir, 0);
   BatchResult r;
   runBatch(*s, r);
@@ -90,12 +90,12 @@ TEST(BatchPipeline, StackWithoutVoxelsIsNotAnalysed) {
 TEST(BatchPipeline, CompleteRunLeavesNoStackButKeepsTheMeasures) {
   QTemporaryDir tmp;
   const QString dir = tmp.filePath("set1");
-  quorvel::stackgen::StackSpec spec;
-  spec.width = 48;
-  spec.height = 40;
-  spec.slices = 6;
-  spec.blobCount = 4;
-  ASSERT_TRUE(quorvel::stackgen::writeStack(dir, "s", spec));
+  quorvel::stackgen::StackLayout layout;
+  layout.width = 48;
+  layout.height = 40;
+  layout.slices = 6;
+  layout.blobCount = 4;
+  ASSERT_TRUE(quorvel::stackgen::writeStack(dir, "s", layout));
   auto s = makeStack(dir, 6);
   BatchResult r;
   runBatch(*s, r);

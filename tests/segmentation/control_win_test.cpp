@@ -30,14 +30,14 @@ struct LoadedStack {
 
   explicit LoadedStack(int green = 200, int blue = 200) {
     ensureQtApp();
-    quorvel::stackgen::StackSpec spec;
-    spec.width = 48;
-    spec.height = 40;
-    spec.slices = kSlices;
-    spec.blobCount = 5;
-    spec.seed = 3;
+    quorvel::stackgen::StackLayout layout;
+    layout.width = 48;
+    layout.height = 40;
+    layout.slices = kSlices;
+    layout.blobCount = 5;
+    layout.seed = 3;
     const QString dir = tmp.filePath("set");
-    EXPECT_TRUE(quorvel::stackgen::writeStack(dir, "s", spec));
+    EXPECT_TRUE(quorvel::stackgen::writeStack(dir, "s", layout));
     std::ostringstream quiet;
     quorvel::ScopedLogCapture capture(quiet);
     s = std::make_unique<SurfaceTesselation>(dir, kSlices, "s", green, blue, 1.0, 1.0, 4);

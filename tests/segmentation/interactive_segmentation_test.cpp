@@ -39,14 +39,14 @@ QStringList run(const std::function<void()>& f, quorvel::ScriptedPrompts& prompt
   return splitOutputLines(log.str());
 }
 
-quorvel::stackgen::StackSpec smallSpec(int slices) {
-  quorvel::stackgen::StackSpec spec;
-  spec.width = 48;
-  spec.height = 40;
-  spec.slices = slices;
-  spec.blobCount = 5;
-  spec.seed = 7;
-  return spec;
+quorvel::stackgen::StackLayout smallLayout(int slices) {
+  quorvel::stackgen::StackLayout layout;
+  layout.width = 48;
+  layout.height = 40;
+  layout.slices = slices;
+  layout.blobCount = 5;
+  layout.seed = 7;
+  return layout;
 }
 
 TEST(SliceFileSplit, DirectoryAndStemBeforeTheLastDigitRun) {
@@ -120,7 +120,7 @@ TEST(ManualResultsTable, ColumnsInHeaderOrder) {
 TEST(SegmentAnalyze, RunsThePipelineOnTheChosenStackAndWritesOnlyTheHistogram) {
   QTemporaryDir tmp;
   const QString dir = tmp.filePath("set1");
-  ASSERT_TRUE(quorvel::stackgen::writeStack(dir, "img", smallSpec(6)));
+  ASSERT_TRUE(quorvel::stackgen::writeStack(dir, "img", smallLayout(6)));
   auto s = makeObject(-1);  // dynamic thresholds write the histogram file
   quorvel::ScriptedPrompts prompts;
   prompts.answer(dir + "/img103.png").answer(6);
@@ -161,7 +161,7 @@ TEST(SegmentAnalyze, CancelledDialogsLoadNothing) {
   } cases[] = {{true, false}, {false, true}, {true, true}};
   QTemporaryDir tmp;
   const QString dir = tmp.filePath("set1");
-  ASSERT_TRUE(quorvel::stackgen::writeStack(dir, "img", smallSpec(4)));
+  ASSERT_TRUE(quorvel::stackgen::writeStack(dir, "img", smallLayout(4)));
   for (const Case& c : cases) {
     auto s = makeObject(60);
     s->sliceCount = 9;
@@ -186,7 +186,7 @@ TEST(SegmentAnalyze, CancelledDialogsLoadNothing) {
 TEST(SegmentAnalyze, PathWithoutSliceNumberOrMissingStackKeepsThePreviousResults) {
   QTemporaryDir tmp;
   const QString dir = tmp.filePath("set1");
-  ASSERT_TRUE(quorvel::stackgen::writeStack(dir, "img", smallSpec(4)));
+  ASSERT_TRUE(quorvel::stackgen::writeStack(dir, "img", smallLayout(4)));
   auto s = makeObject(60);
   quorvel::ScriptedPrompts first;
   first.answer(dir + "/img100.png").answer(4);
@@ -214,7 +214,7 @@ struct ManualFixture {
   explicit ManualFixture(int slices) {
     root = QDir(tmp.path()).canonicalPath();
     const QString dir = root + "/s1";
-    EXPECT_TRUE(quorvel::stackgen::writeStack(dir, "img", smallSpec(slices)));
+    EXPECT_TRUE(quorvel::stackgen::writeStack(dir, "img", smallLayout(slices)));
     s = makeObject(60);
     quorvel::ScriptedPrompts prompts;
     prompts.answer(dir + "/img100.png").answer(slices);

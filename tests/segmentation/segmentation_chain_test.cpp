@@ -14,14 +14,14 @@ namespace {
 
 struct Chain : ::testing::Test, CapturedTesselation {
   QTemporaryDir tmp;
-  quorvel::stackgen::StackSpec spec;
+  quorvel::stackgen::StackLayout layout;
   void SetUp() override {
-    spec.width = 128;
-    spec.height = 112;
-    spec.slices = 10;
-    spec.blobCount = 40;
-    spec.seed = 5;
-    ASSERT_TRUE(quorvel::stackgen::writeStack(tmp.path(), "s", spec));
+    layout.width = 128;
+    layout.height = 112;
+    layout.slices = 10;
+    layout.blobCount = 40;
+    layout.seed = 5;
+    ASSERT_TRUE(quorvel::stackgen::writeStack(tmp.path(), "s", layout));
   }
 };
 

@@ -8,34 +8,36 @@
 #include <QImage>
 #include <QTemporaryDir>
 
-using quorvel::stackgen::StackSpec;
+using quorvel::stackgen::StackLayout;
 
 TEST(StackGenerator, SameSeedSameImagesOtherSeedOtherImages) {
-  StackSpec spec;
-  spec.width = 64;
-  spec.height = 48;
-  spec.slices = 6;
-  const auto a = quorvel::stackgen::makeBlobs(spec);
-  const auto b = quorvel::stackgen::makeBlobs(spec);
+  StackLayout layout;
+  layout.width = 64;
+  layout.height = 48;
+  layout.slices = 6;
+  const auto a = quorvel::stackgen::makeBlobs(layout);
+  const auto b = quorvel::stackgen::makeBlobs(layout);
   ASSERT_EQ(a.size(), b.size());
-  EXPECT_EQ(quorvel::stackgen::renderSlice(spec, a, 3), quorvel::stackgen::renderSlice(spec, b, 3));
-  spec.seed = 7;
-  const auto c = quorvel::stackgen::makeBlobs(spec);
-  EXPECT_NE(quorvel::stackgen::renderSlice(spec, a, 3), quorvel::stackgen::renderSlice(spec, c, 3));
+  EXPECT_EQ(quorvel::stackgen::renderSlice(layout, a, 3),
+            quorvel::stackgen::renderSlice(layout, b, 3));
+  layout.seed = 7;
+  const auto c = quorvel::stackgen::makeBlobs(layout);
+  EXPECT_NE(quorvel::stackgen::renderSlice(layout, a, 3),
+            quorvel::stackgen::renderSlice(layout, c, 3));
 }
 
 TEST(StackGenerator, WritesNumberedTwoChannelSlicesWithTouchingCells) {
   QTemporaryDir tmp;
   ASSERT_TRUE(tmp.isValid());
-  StackSpec spec;
-  spec.width = 96;
-  spec.height = 80;
-  spec.slices = 5;
-  spec.blobCount = 10;
-  ASSERT_TRUE(quorvel::stackgen::writeStack(tmp.path(), "s", spec));
+  StackLayout layout;
+  layout.width = 96;
+  layout.height = 80;
+  layout.slices = 5;
+  layout.blobCount = 10;
+  ASSERT_TRUE(quorvel::stackgen::writeStack(tmp.path(), "s", layout));
   bool touching = false, red = false;
   long greenBright = 0, blueBright = 0;
-  for (int z = 0; z < spec.slices; ++z) {
+  for (int z = 0; z < layout.slices; ++z) {
     QImage img(QDir(tmp.path()).filePath(QString("s%1.png").arg(100 + z)));
     ASSERT_FALSE(img.isNull()) << z;
     ASSERT_EQ(img.width(), 96);
@@ -67,7 +69,7 @@ TEST(StackGenerator, ReportsADirectoryItCannotCreate) {
   QFile f(QDir(tmp.path()).filePath("file"));
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.close();
-  StackSpec spec;
-  spec.slices = 1;
-  EXPECT_FALSE(quorvel::stackgen::writeStack(QDir(tmp.path()).filePath("file/sub"), "s", spec));
+  StackLayout layout;
+  layout.slices = 1;
+  EXPECT_FALSE(quorvel::stackgen::writeStack(QDir(tmp.path()).filePath("file/sub"), "s", layout));
 }

@@ -32,13 +32,13 @@ class BatchRun : public ::testing::Test {
   }
   QString makeDataSet(const QString& name, unsigned seed = 3) {
     const QString dir = parent + "/" + name;
-    quorvel::stackgen::StackSpec spec;
-    spec.width = kWidth;
-    spec.height = kHeight;
-    spec.slices = kSlices;
-    spec.blobCount = 6;
-    spec.seed = seed;
-    EXPECT_TRUE(quorvel::stackgen::writeStack(dir, "s", spec));
+    quorvel::stackgen::StackLayout layout;
+    layout.width = kWidth;
+    layout.height = kHeight;
+    layout.slices = kSlices;
+    layout.blobCount = 6;
+    layout.seed = seed;
+    EXPECT_TRUE(quorvel::stackgen::writeStack(dir, "s", layout));
     return dir;
   }
   ProcessResult run(const QString& dir) {

@@ -31,25 +31,25 @@ int noiseAt(unsigned seed, int x, int y, int z, int amplitude) {
 
 namespace {
 // A cell of a channel somewhere in the stack, most of it in the inner slices.
-Blob freeBlob(const StackSpec& spec, int channel, int minR, int maxR) {
+Blob freeBlob(const StackLayout& layout, int channel, int minR, int maxR) {
   Blob b;
   b.channel = channel;
   b.r = uniform(minR, maxR);
-  b.rz = std::max(1.0, b.r * spec.zRadiusFactor);
-  b.x = uniform(0, spec.width);
-  b.y = uniform(0, spec.height);
-  b.z = spec.slices > 2 ? uniform(1, spec.slices - 1) : spec.slices / 2.0;
+  b.rz = std::max(1.0, b.r * layout.zRadiusFactor);
+  b.x = uniform(0, layout.width);
+  b.y = uniform(0, layout.height);
+  b.z = layout.slices > 2 ? uniform(1, layout.slices - 1) : layout.slices / 2.0;
   return b;
 }
 }  // namespace
 
-std::vector<Blob> makeBlobs(const StackSpec& spec) {
-  seedRandom15(spec.seed);
+std::vector<Blob> makeBlobs(const StackLayout& layout) {
+  seedRandom15(layout.seed);
   std::vector<Blob> blobs;
-  const int minR = std::max(1, spec.minRadius);
-  const int maxR = std::max(minR, spec.maxRadius);
-  for (int i = 0; i < spec.blobCount; ++i) {
-    const Blob g = freeBlob(spec, 1, minR, maxR);
+  const int minR = std::max(1, layout.minRadius);
+  const int maxR = std::max(minR, layout.maxRadius);
+  for (int i = 0; i < layout.blobCount; ++i) {
+    const Blob g = freeBlob(layout, 1, minR, maxR);
     blobs.push_back(g);
     const int kind = random15() % 4;
     if (kind <= 1) {
@@ -58,14 +58,14 @@ std::vector<Blob> makeBlobs(const StackSpec& spec) {
       Blob b = g;
       b.channel = 2;
       b.r = uniform(minR, maxR);
-      b.rz = std::max(1.0, b.r * spec.zRadiusFactor);
+      b.rz = std::max(1.0, b.r * layout.zRadiusFactor);
       const double angle = uniform(0, 6.283185307179586);
       const double d = 0.85 * (g.r + b.r);
       b.x = g.x + d * std::cos(angle);
       b.y = g.y + d * std::sin(angle);
       blobs.push_back(b);
     } else if (kind == 2) {
-      blobs.push_back(freeBlob(spec, 2, minR, maxR));
+      blobs.push_back(freeBlob(layout, 2, minR, maxR));
     }
   }
   // Cell brightness from the cell's index, not the generator, so the cells
@@ -75,8 +75,8 @@ std::vector<Blob> makeBlobs(const StackSpec& spec) {
   return blobs;
 }
 
-QImage renderSlice(const StackSpec& spec, const std::vector<Blob>& blobs, int z) {
-  const int w = std::max(1, spec.width), h = std::max(1, spec.height);
+QImage renderSlice(const StackLayout& layout, const std::vector<Blob>& blobs, int z) {
+  const int w = std::max(1, layout.width), h = std::max(1, layout.height);
   std::vector<int> green(size_t(w) * h, 0), blue(size_t(w) * h, 0);
   for (const Blob& b : blobs) {
     const double dz = (z - b.z) / b.rz;
@@ -94,7 +94,7 @@ QImage renderSlice(const StackSpec& spec, const std::vector<Blob>& blobs, int z)
         // Brightest at the centre, fading towards the rim: the cells'
         // intensities spread over many levels, as in a stained tissue, rather
         // than piling up in one histogram peak.
-        const int v = int(spec.peak * b.brightness * (1.0 - 0.7 * d2));
+        const int v = int(layout.peak * b.brightness * (1.0 - 0.7 * d2));
         int& c = ch[size_t(y) * w + x];
         c = std::max(c, v);
       }
@@ -105,8 +105,8 @@ QImage renderSlice(const StackSpec& spec, const std::vector<Blob>& blobs, int z)
     QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(y));
     for (int x = 0; x < w; ++x) {
       const size_t i = size_t(y) * w + x;
-      const int g = std::min(255, green[i] + noiseAt(spec.seed, x, y, 2 * z, spec.noise));
-      const int bl = std::min(255, blue[i] + noiseAt(spec.seed, x, y, 2 * z + 1, spec.noise));
+      const int g = std::min(255, green[i] + noiseAt(layout.seed, x, y, 2 * z, layout.noise));
+      const int bl = std::min(255, blue[i] + noiseAt(layout.seed, x, y, 2 * z + 1, layout.noise));
       row[x] = qRgb(0, g, bl);
     }
   }
@@ -117,15 +117,15 @@ QString sliceFileName(const QString& stem, int z) {
   return stem + QString::number(100 + z) + ".png";
 }
 
-bool writeStack(const QString& dir, const QString& stem, const StackSpec& spec) {
+bool writeStack(const QString& dir, const QString& stem, const StackLayout& layout) {
   if (!QDir().mkpath(dir)) {
     std::cerr << "stackgen: cannot create directory " << dir.toLocal8Bit().constData() << std::endl;
     return false;
   }
-  const std::vector<Blob> blobs = makeBlobs(spec);
-  for (int z = 0; z < spec.slices; ++z) {
+  const std::vector<Blob> blobs = makeBlobs(layout);
+  for (int z = 0; z < layout.slices; ++z) {
     const QString path = QDir(dir).filePath(sliceFileName(stem, z));
-    if (!renderSlice(spec, blobs, z).save(path, "PNG")) {
+    if (!renderSlice(layout, blobs, z).save(path, "PNG")) {
       std::cerr << "stackgen: cannot write " << path.toLocal8Bit().constData() << std::endl;
       return false;
     }

@@ -1,7 +1,7 @@
 // Synthetic two-photon z-stacks for tests, benchmarks and the example data
 // set: two-channel (green, blue) slices of soft ellipsoidal cell-like blobs
 // over faint noise. Many green cells have a blue cell pressed against them, so
-// the segmented channels share interfaces. The same spec and seed always give
+// the segmented channels share interfaces. The same layout and seed always give
 // the same bytes.
 #pragma once
 
@@ -12,7 +12,7 @@
 namespace quorvel {
 namespace stackgen {
 
-struct StackSpec {
+struct StackLayout {
   int width = 128;     // pixels per row
   int height = 128;    // rows per slice
   int slices = 10;     // number of slice images
@@ -34,20 +34,20 @@ struct Blob {
   double brightness = 1.0;  // 0.6 .. 1: fraction of the peak at the centre
 };
 
-// The cells of a spec, drawn from the generator seeded with spec.seed.
+// The cells of a layout, drawn from the generator seeded with layout.seed.
 // Restarts the project's generator's sequence.
-std::vector<Blob> makeBlobs(const StackSpec& spec);
+std::vector<Blob> makeBlobs(const StackLayout& layout);
 
 // Slice z of a stack of these cells: an RGB32 image, red 0. The noise depends
 // only on the seed and the position, so slices can be rendered in any order.
-QImage renderSlice(const StackSpec& spec, const std::vector<Blob>& blobs, int z);
+QImage renderSlice(const StackLayout& layout, const std::vector<Blob>& blobs, int z);
 
 // The file name of slice z: stem + (100 + z) + ".png".
 QString sliceFileName(const QString& stem, int z);
 
 // Writes every slice as dir/stem<100+z>.png; false (with a line on standard
 // error) when the directory cannot be made or a file cannot be written.
-bool writeStack(const QString& dir, const QString& stem, const StackSpec& spec);
+bool writeStack(const QString& dir, const QString& stem, const StackLayout& layout);
 
 }  // namespace stackgen
 }  // namespace quorvel

@@ -13,8 +13,8 @@ int main(int argc, char** argv) {
     std::cerr << "usage: quorvel-stackgen DIR STEM [WIDTH HEIGHT SLICES BLOBS SEED]" << std::endl;
     return 2;
   }
-  quorvel::stackgen::StackSpec spec;
-  int* fields[] = {&spec.width, &spec.height, &spec.slices, &spec.blobCount};
+  quorvel::stackgen::StackLayout layout;
+  int* fields[] = {&layout.width, &layout.height, &layout.slices, &layout.blobCount};
   for (int i = 3; i < args.size(); ++i) {
     bool ok = false;
     const int v = args[i].toInt(&ok);
@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     if (i < 7)
       *fields[i - 3] = v;
     else
-      spec.seed = unsigned(v);
+      layout.seed = unsigned(v);
   }
-  return quorvel::stackgen::writeStack(args[1], args[2], spec) ? 0 : 1;
+  return quorvel::stackgen::writeStack(args[1], args[2], layout) ? 0 : 1;
 }
