@@ -149,19 +149,8 @@ void VoronoiGrid::selectNearest50(NeighborCandidate* list, int n) {
   }
 }
 
-void VoronoiGrid::selectNearest50Copy(NeighborCandidate* list, int n) {
-  for (int p = 0; p < 50 && p < n; ++p) {
-    double best = 100000.0;
-    int at = -1;
-    for (int k = p; k < n; ++k) {
-      if (list[k].distance < best) {
-        best = list[k].distance;
-        at = k;
-      }
-    }
-    if (at >= 0) swapEntries(list, p, at);
-  }
-}
+// The second entry point does the same selection.
+void VoronoiGrid::selectNearest50Copy(NeighborCandidate* list, int n) { selectNearest50(list, n); }
 
 int VoronoiGrid::firstKeyAbove(const NeighborCandidate* list) const {
   for (int k = 0; k < vorosize; ++k) {
