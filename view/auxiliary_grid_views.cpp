@@ -1,5 +1,6 @@
 #include "view/auxiliary_grid_views.h"
 
+#include <cmath>
 #include <vector>
 
 #include "grid/voronoi_grid.h"
@@ -161,22 +162,27 @@ void drawTetraListRed(const VoronoiGrid* grid, int e, const std::array<Colour3, 
   axes(sink, 3);
 }
 
-void drawEdgeList(const VoronoiGrid* grid, int e, const std::array<Colour3, 20>& table,
-                  GlSink& sink, std::ostream& log) {
+namespace {
+// The edge ring as segments in `entry`; node e is reported, gets `extra`
+// before its emphasis and is drawn again with width 4; then short axes.
+template <class Extra>
+void drawEdgeRing(const VoronoiGrid* grid, int e, int entry, const std::array<Colour3, 20>& table,
+                  GlSink& sink, std::ostream& log, Extra extra) {
   log << "DRAWGREEN ... \n";
-  colour(sink, table[2]);
+  colour(sink, table[entry]);
   if (grid != nullptr) {
     int i = 0;
     for (const EdgeNode& node : grid->edgeNodeList) {
       const RingPoint* a = node.ends[0];
       const RingPoint* b = node.ends[1];
       if (a != nullptr && b != nullptr) {
-        colour(sink, table[2]);
+        colour(sink, table[entry]);
         sink.lineWidth(1);
         segment(sink, *a, *b);
         if (i == e) {
           writePoint(log, "v1 : ", *a);
           writePoint(log, "v2 : ", *b);
+          extra(*a, *b);
           sink.lineWidth(4);
           segment(sink, *a, *b);
         }
@@ -184,8 +190,66 @@ void drawEdgeList(const VoronoiGrid* grid, int e, const std::array<Colour3, 20>&
       ++i;
     }
   }
-  colour(sink, table[2]);
+  colour(sink, table[entry]);
   axes(sink, 0.5);
+}
+
+struct Vec3 {
+  double x, y, z;
+};
+Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+Vec3 operator*(double s, Vec3 a) { return {s * a.x, s * a.y, s * a.z}; }
+double dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Vec3 crossOf(Vec3 a, Vec3 b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+Vec3 vec(const RingPoint& p) { return {p.x, p.y, p.z}; }
+
+// The normal n of the face with centre f, turned to point towards t.
+Vec3 towards(Vec3 n, Vec3 f, Vec3 t) {
+  const Vec3 in = f + 0.1 * n - t, out = f - 0.1 * n - t;
+  return dot(out, out) < dot(in, in) ? -1.0 * n : n;
+}
+}  // namespace
+
+double edgeFaceAngleCosine(const RingPoint& a, const RingPoint& b, const RingPoint& c,
+                           const RingPoint& d) {
+  const Vec3 A = vec(a), B = vec(b), C = vec(c), D = vec(d);
+  const Vec3 t = 0.25 * (A + B + C + D);
+  const Vec3 n1 = towards(crossOf(A - B, A - C), (1.0 / 3.0) * (A + B + C), t);
+  const Vec3 n2 = towards(crossOf(A - B, A - D), (1.0 / 3.0) * (A + B + D), t);
+  return dot(n1, n2) / (std::sqrt(dot(n1, n1)) * std::sqrt(dot(n2, n2)));
+}
+
+void drawEdgeList(const VoronoiGrid* grid, int e, const std::array<Colour3, 20>& table,
+                  GlSink& sink, std::ostream& log) {
+  drawEdgeRing(grid, e, 2, table, sink, log, [](const RingPoint&, const RingPoint&) {});
+}
+
+void drawEdgeListAngles(const VoronoiGrid* grid, int e, const std::array<Colour3, 20>& table,
+                        GlSink& sink, std::ostream& log) {
+  drawEdgeRing(grid, e, 0, table, sink, log, [&](const RingPoint& a, const RingPoint& b) {
+    int counter = 0;
+    for (const TetraNode& node : grid->tetraNodeList) {
+      if (!complete(node)) continue;
+      const RingPoint* others[4];
+      int m = 0;
+      bool hasA = false, hasB = false;
+      for (const RingPoint* p : node.corners) {
+        if (p == &a)
+          hasA = true;
+        else if (p == &b)
+          hasB = true;
+        else
+          others[m++] = p;
+      }
+      if (!hasA || !hasB || m != 2) continue;
+      log << " edgecounter " << e << " ######### winkelzaehler = " << counter
+          << "    cos = " << edgeFaceAngleCosine(a, b, *others[0], *others[1]) << "\n";
+      ++counter;
+    }
+  });
 }
 
 void drawVoronoiSurfaceFV(const VoronoiGrid* grid, int z, GlSink& sink, std::ostream& log) {
@@ -428,22 +492,7 @@ void drawVoronoiSurfaces(const VoronoiGrid* grid, const std::array<Colour3, 20>&
       if (!shown(i)) continue;
       const Vertexx& v = *row[i];
       sink.lineWidth(i == 566 ? 3 : 1);
-      for (const InterfaceWIN* f : v.interfaces) {
-        if (f == nullptr) continue;
-        bool open = false;
-        for (int c = 0; c < gridview::cornerCount(*f); ++c) {
-          const DualMesh* p = f->corners[c];
-          if (p == nullptr) continue;
-          if (!open) sink.begin(GlPrimitive::LineLoop);
-          open = true;
-          if (v.subdomain == 1)
-            colour(sink, table[5]);
-          else
-            sink.color(0.2, 0.1, 0.6);
-          sink.vertex(p->x, p->y, p->z);
-        }
-        if (open) sink.end();
-      }
+      gridview::subdomainFaceLoops(sink, v, table[5], kMaxFaceCorners);
     }
   }
 }
@@ -457,7 +506,8 @@ void drawSurfVoronoi(const VoronoiGrid* grid, int e, const std::array<Colour3, 2
   const gridview::SurfaceRow row = gridview::surfaceRow(*grid, 0);
   auto links = [&](const Vertexx& v, int nbEntry, int faceEntry) {
     int l = 0;
-    for (int k = 0; k < kSurfaceSlots; ++k) {
+    const int slots = std::min(gridview::neighbourCount(v), kSurfaceSlots);
+    for (int k = 0; k < slots; ++k) {
       if (v.nb[k] == nullptr) continue;
       ++l;
       colour(sink, table[nbEntry]);

@@ -12,6 +12,7 @@
 #include "view/view_state.h"
 
 class VoronoiGrid;
+struct RingPoint;
 
 namespace quorvel {
 
@@ -60,6 +61,18 @@ void drawTetraListRed(const VoronoiGrid* grid, int e, const std::array<Colour3, 
 // width 4; then axes of length 0.5.
 void drawEdgeList(const VoronoiGrid* grid, int e, const std::array<Colour3, 20>& table,
                   GlSink& sink, std::ostream& log);
+
+// As drawEdgeList in entry 0; before node e's emphasis, one line per
+// tetrahedron of the tetrahedron ring that has both of the edge's end points
+// (the same point records) with the cosine of the angle between its two faces
+// at the edge, their normals turned towards the tetrahedron's centre.
+void drawEdgeListAngles(const VoronoiGrid* grid, int e, const std::array<Colour3, 20>& table,
+                        GlSink& sink, std::ostream& log);
+
+// Cosine between the normals (a - b) x (a - c) and (a - b) x (a - d) of the
+// faces abc and abd, each turned to point towards the centre of abcd.
+double edgeFaceAngleCosine(const RingPoint& a, const RingPoint& b, const RingPoint& c,
+                           const RingPoint& d);
 
 // Cells of the sites with a cell below z = -0.1 as filled faces (red for a
 // subdomain, blue for none) with grey outlines.

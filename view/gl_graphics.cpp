@@ -66,9 +66,13 @@ void GLGraphics::repaintView() {
 
 void GLGraphics::initializeGL() {
   logStream() << "initialize has been called." << endl;
+  // A screenshot initialises this context afresh for every frame: lists it
+  // already holds stay, so a sweep of many frames keeps at most one of each.
   if (!skipInitialLists) {
-    replaceList(mainList, drawtesselation_voronoi_fillsurface(viewIndex));
-    replaceList(secondList, drawtesselation_voronoiDL(viewIndex));
+    makeCurrent();
+    if (mainList == 0 || !glIsList(mainList))
+      mainList = drawtesselation_voronoi_fillsurface(viewIndex);
+    if (secondList == 0 || !glIsList(secondList)) secondList = drawtesselation_voronoiDL(viewIndex);
   }
 }
 

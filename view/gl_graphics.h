@@ -56,6 +56,14 @@ class GLGraphics : public QGLWidget, public quorvel::GLViewState {
   void showElementGrid(int element, bool surfaceView);
   void changeplane(int plane);
   void drawtetragrid(int z, int t);
+  // Asks for an image and fills middleSlice (xsize x ysize RGB bytes) from
+  // "A_red10.png" of the working directory.
+  void loadImageMiddleSlice();
+  // 420 screenshots "Vemblor_large000.png" .. "Vemblor_large419.png": a depth
+  // sweep of zint, a full turn about x, then a turn about z while the surface
+  // fades in.
+  void sweepScreenshots();
+  void timeSweep();
 
   // ----- toggles (the main window's slots of the same names call them) -----
   void toggleSurfaceFilling();

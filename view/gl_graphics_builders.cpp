@@ -1,10 +1,10 @@
 // The view's display-list builders. Each compiles one new list in this view's
-// context through the immediate sink and returns its id. The grid pictures not
-// yet written compile empty lists.
+// context through the immediate sink and returns its id.
 #include "grid/voronoi_grid.h"
 #include "platform/log.h"
 #include "segmentation/surface_tesselation.h"
 #include "view/auxiliary_grid_views.h"
+#include "view/cell_inspection_views.h"
 #include "view/cell_track_view.h"
 #include "view/concentration_view.h"
 #include "view/gl_graphics.h"
@@ -29,7 +29,13 @@ GLuint GLGraphics::drawTetraListRed(int e) {
   return compileList(
       [g, e, &table](GlSink& sink) { quorvel::drawTetraListRed(g, e, table, sink, logStream()); });
 }
-GLuint GLGraphics::drawEdgeListAngles(int) { return compileList(nothing); }
+GLuint GLGraphics::drawEdgeListAngles(int e) {
+  const VoronoiGrid* g = grid;
+  const std::array<quorvel::Colour3, 20>& table = colorTable;
+  return compileList([g, e, &table](GlSink& sink) {
+    quorvel::drawEdgeListAngles(g, e, table, sink, logStream());
+  });
+}
 GLuint GLGraphics::drawTetraListBlue(int e) {
   const VoronoiGrid* g = grid;
   const std::array<quorvel::Colour3, 20>& table = colorTable;
@@ -42,7 +48,13 @@ GLuint GLGraphics::drawEdgeList(int e) {
   return compileList(
       [g, e, &table](GlSink& sink) { quorvel::drawEdgeList(g, e, table, sink, logStream()); });
 }
-GLuint GLGraphics::drawVoronoiexeDomain(int) { return compileList(nothing); }
+GLuint GLGraphics::drawVoronoiexeDomain(int e) {
+  const VoronoiGrid* g = grid;
+  const std::array<quorvel::Colour3, 20>& table = colorTable;
+  return compileList([g, e, &table](GlSink& sink) {
+    quorvel::drawVoronoiDomainCells(g, e, table, sink, logStream());
+  });
+}
 GLuint GLGraphics::drawVoronoiexeQHULL(int e) {
   const VoronoiGrid* g = grid;
   const std::array<quorvel::Colour3, 20>& table = colorTable;
@@ -77,9 +89,27 @@ GLuint GLGraphics::drawtetragridDL(int z, int t) {
   currentTimepoint = state.currentTimepoint;
   return id;
 }
-GLuint GLGraphics::XdrawVoronoisurfexe(int) { return compileList(nothing); }
-GLuint GLGraphics::drawVoronoiexeAll(int) { return compileList(nothing); }
-GLuint GLGraphics::drawVoronoiexe(int) { return compileList(nothing); }
+GLuint GLGraphics::XdrawVoronoisurfexe(int e) {
+  const VoronoiGrid* g = grid;
+  const std::array<quorvel::Colour3, 20>& table = colorTable;
+  return compileList([g, e, &table](GlSink& sink) {
+    quorvel::drawSurfaceVoronoiCells(g, e, table, sink, logStream());
+  });
+}
+GLuint GLGraphics::drawVoronoiexeAll(int e) {
+  const VoronoiGrid* g = grid;
+  const std::array<quorvel::Colour3, 20>& table = colorTable;
+  return compileList([g, e, &table](GlSink& sink) {
+    quorvel::drawVoronoiCells(g, e, 0, true, table, sink, logStream());
+  });
+}
+GLuint GLGraphics::drawVoronoiexe(int e) {
+  const VoronoiGrid* g = grid;
+  const std::array<quorvel::Colour3, 20>& table = colorTable;
+  return compileList([g, e, &table](GlSink& sink) {
+    quorvel::drawVoronoiCells(g, e, 2, false, table, sink, logStream());
+  });
+}
 GLuint GLGraphics::drawsurfVoronoiexe(int e) {
   const VoronoiGrid* g = grid;
   const std::array<quorvel::Colour3, 20>& table = colorTable;
@@ -100,7 +130,12 @@ GLuint GLGraphics::drawVoronoiVertexCrosses() {
   return compileList(
       [g, &table](GlSink& sink) { quorvel::drawSiteCrosses(g, 0, 0.015, table, sink); });
 }
-GLuint GLGraphics::drawVoronoiListOld(int) { return compileList(nothing); }
+GLuint GLGraphics::drawVoronoiListOld(int e) {
+  const VoronoiGrid* g = grid;
+  const std::array<quorvel::Colour3, 20>& table = colorTable;
+  return compileList(
+      [g, e, &table](GlSink& sink) { quorvel::drawSiteNodeRing(g, e, table, sink, logStream()); });
+}
 GLuint GLGraphics::drawGridAndMarkerPoints() {
   const VoronoiGrid* g = grid;
   const std::array<quorvel::Colour3, 20>& table = colorTable;
@@ -132,7 +167,12 @@ GLuint GLGraphics::drawVoronoiSurfaceFV(int z) {
   return compileList(
       [g, z](GlSink& sink) { quorvel::drawVoronoiSurfaceFV(g, z, sink, logStream()); });
 }
-GLuint GLGraphics::drawVoronoiGridOld(int) { return compileList(nothing); }
+GLuint GLGraphics::drawVoronoiGridOld(int e) {
+  const quorvel::GridWireOptions o = quorvel::gridWireOptionsOf(*this, e);
+  const VoronoiGrid* g = grid;
+  return compileList(
+      [g, &o](GlSink& sink) { quorvel::drawVoronoiGridOld(g, o, sink, logStream()); });
+}
 GLuint GLGraphics::drawSurfaceVertexCrosses() {
   const VoronoiGrid* g = grid;
   return compileList(
@@ -147,17 +187,7 @@ GLuint GLGraphics::drawtetrawiregrid() {
   });
 }
 GLuint GLGraphics::drawWireGrids(int element) {
-  quorvel::GridWireOptions o;
-  o.element = element;
-  o.verticesOn = verticesOn;
-  o.tetraOn = tetraOn;
-  o.voronoiOn = voronoiOn;
-  o.volumewire = volumewire;
-  o.surfwire = surfwire;
-  o.disf = disf;
-  o.extracellularGrid = extracellularGrid;
-  o.drawNeighbors = drawNeighbors;
-  o.startColour = colorTable[0];
+  const quorvel::GridWireOptions o = quorvel::gridWireOptionsOf(*this, element);
   const VoronoiGrid* g = grid;
   return compileList([g, &o](GlSink& sink) { quorvel::drawWireGrids(g, o, sink, logStream()); });
 }

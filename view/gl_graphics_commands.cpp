@@ -1,8 +1,8 @@
 // The view's commands: each makes the view's context current, rebuilds one or
 // two lists (deleting the lists they replace) and repaints.
 #include <QFile>
-#include <QGLFramebufferObject>
 #include <QImage>
+#include <QPixmap>
 
 #include "platform/log.h"
 #include "view/gl_graphics.h"
@@ -100,18 +100,9 @@ void GLGraphics::saveImage(QString base, int frame) {
   logStream() << "saving image." << endl;
   const QString name = quorvel::screenshotFileName(base, frame);
   makeCurrent();
-  // Render the frame off screen at the view's size; the on-screen buffers and
-  // this view's lists stay as they are.
-  QImage image;
-  if (QGLFramebufferObject::hasOpenGLFramebufferObjects()) {
-    QGLFramebufferObject fbo(size(), QGLFramebufferObject::CombinedDepthStencil);
-    if (fbo.isValid() && fbo.bind()) {
-      glViewport(0, 0, width(), height());
-      paintGL();
-      fbo.release();
-      image = fbo.toImage();
-    }
-  }
+  // Rendered into a pixmap of the view's size: the toolkit initialises the
+  // context for it (initializeGL, resizeGL) and paints off screen.
+  QImage image = renderPixmap().toImage();
   if (image.isNull()) {
     paintGL();
     image = grabFrameBuffer();

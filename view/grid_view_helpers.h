@@ -82,25 +82,47 @@ inline void cross(GlSink& sink, double x, double y, double z, double h) {
   sink.end();
 }
 
-// A line loop through the corners of f in stored order.
-inline void faceLoop(GlSink& sink, const InterfaceWIN* f) {
-  if (f == nullptr) return;
-  const int n = cornerCount(*f);
-  bool open = false;
+// A line loop through the corners of f in stored order, at most the first
+// `limit` of them, calling atCorner(corner) before each vertex; returns the
+// number of corners it passed through.
+template <class AtCorner>
+int faceLoopWith(GlSink& sink, const InterfaceWIN* f, int limit, AtCorner atCorner) {
+  if (f == nullptr) return 0;
+  const int n = std::min(cornerCount(*f), limit);
+  int drawn = 0;
   for (int c = 0; c < n; ++c) {
     const DualMesh* p = f->corners[c];
     if (p == nullptr) continue;
-    if (!open) sink.begin(GlPrimitive::LineLoop);
-    open = true;
+    if (drawn == 0) sink.begin(GlPrimitive::LineLoop);
+    ++drawn;
+    atCorner(*p);
     sink.vertex(p->x, p->y, p->z);
   }
-  if (open) sink.end();
+  if (drawn > 0) sink.end();
+  return drawn;
+}
+
+inline int faceLoop(GlSink& sink, const InterfaceWIN* f, int limit = kMaxFaceCorners) {
+  return faceLoopWith(sink, f, limit, [](const DualMesh&) {});
+}
+
+// The face loops of site v with each corner coloured by the site's
+// subdomain: `inOne` for subdomain 1, (0.2, 0.1, 0.6) otherwise.
+inline void subdomainFaceLoops(GlSink& sink, const Vertexx& v, const Colour3& inOne, int limit) {
+  const int n = neighbourCount(v);
+  for (int k = 0; k < n; ++k)
+    faceLoopWith(sink, v.interfaces[k], limit, [&](const DualMesh&) {
+      if (v.subdomain == 1)
+        sink.color(inOne.r, inOne.g, inOne.b);
+      else
+        sink.color(0.2, 0.1, 0.6);
+    });
 }
 
 // The loops of every face of v (its whole cell).
-inline void cellLoops(GlSink& sink, const Vertexx& v) {
+inline void cellLoops(GlSink& sink, const Vertexx& v, int limit = kMaxFaceCorners) {
   const int n = neighbourCount(v);
-  for (int k = 0; k < n; ++k) faceLoop(sink, v.interfaces[k]);
+  for (int k = 0; k < n; ++k) faceLoop(sink, v.interfaces[k], limit);
 }
 
 // The six edges of a tetrahedron in the given order of corner pairs.

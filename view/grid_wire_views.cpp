@@ -45,14 +45,16 @@ void reportEdgeLengths(const Vertexx& v, GlSink& sink, std::ostream& log) {
   log << endl;
 }
 
-// The text report of volume site v with its spokes and, on request, the
-// cells of its neighbours.
-void reportSite(const Vertexx& v, bool drawNeighbors, GlSink& sink, std::ostream& log) {
+// The text report of volume site v (the short form leaves out the subdomain
+// and the surface link) with its spokes and, on request, the cells of its
+// neighbours.
+void reportSite(const Vertexx& v, bool drawNeighbors, bool shortForm, GlSink& sink,
+                std::ostream& log) {
   log << "index=" << v.index << " | surfaceVertex =" << (v.surfaceVertex ? 1 : 0)
       << " surf2Vertex = " << (v.surf2Vertex ? 1 : 0) << endl;
-  log << " in subdomain : " << v.subdomain << endl;
+  if (!shortForm) log << " in subdomain : " << v.subdomain << endl;
   log << "num of nb=" << v.numnb << endl;
-  log << " ptr to surface :" << static_cast<const void*>(v.surfaceLink) << endl;
+  if (!shortForm) log << " ptr to surface :" << static_cast<const void*>(v.surfaceLink) << endl;
   const int n = neighbourCount(v);
   for (int k = 0; k < n; ++k) log << static_cast<const void*>(v.nb[k]) << " ";
   log << endl;
@@ -90,7 +92,7 @@ void drawVertexLayer(const VoronoiGrid& g, const Vertexx* sites, int n, const Gr
   // Widened before the comparison: an element near INT_MAX selects no site.
   const std::int64_t inspected = static_cast<std::int64_t>(o.element) + kInspectedSiteOffset;
   if (inspected >= 0 && inspected < n && !sites[inspected].surf2Vertex)
-    reportSite(sites[inspected], o.drawNeighbors, sink, log);
+    reportSite(sites[inspected], o.drawNeighbors, false, sink, log);
 }
 
 constexpr int kWireTetraEdges[6][2] = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {3, 1}, {2, 3}};
@@ -121,9 +123,8 @@ void drawTetraLayer(const VoronoiGrid& g, const GridWireOptions& o, GlSink& sink
   }
 }
 
-// One volume site of the Voronoi layer: its marker, its faces and neighbour
-// segments, and on request the cells of its neighbours.
-void drawVolumeCell(const Vertexx& v, bool inspected, const GridWireOptions& o, GlSink& sink) {
+// The marker of one volume site of the Voronoi layer.
+void drawSiteMarker(const Vertexx& v, bool inspected, GlSink& sink) {
   if (v.subdomain == 0)
     sink.color(0.0, 0.0, 0.6);
   else
@@ -136,7 +137,11 @@ void drawVolumeCell(const Vertexx& v, bool inspected, const GridWireOptions& o, 
     sink.lineWidth(3.0);
   }
   cross(sink, v.x, v.y, v.z, 0.005);
+}
 
+// The faces and neighbour segments of one volume site of the Voronoi layer,
+// and on request the cells of its neighbours.
+void drawSiteFaces(const Vertexx& v, bool inspected, const GridWireOptions& o, GlSink& sink) {
   const int n = neighbourCount(v);
   const bool inner = v.subdomain < 2;
   const bool drawn = inner || (v.z < 0 && o.extracellularGrid);
@@ -204,6 +209,21 @@ void drawSurfaceCells(const VoronoiGrid& g, bool disf, GlSink& sink) {
 
 }  // namespace
 
+GridWireOptions gridWireOptionsOf(const GLViewState& s, int element) {
+  GridWireOptions o;
+  o.element = element;
+  o.verticesOn = s.verticesOn;
+  o.tetraOn = s.tetraOn;
+  o.voronoiOn = s.voronoiOn;
+  o.volumewire = s.volumewire;
+  o.surfwire = s.surfwire;
+  o.disf = s.disf;
+  o.extracellularGrid = s.extracellularGrid;
+  o.drawNeighbors = s.drawNeighbors;
+  o.startColour = s.colorTable[0];
+  return o;
+}
+
 void drawWireGrids(const VoronoiGrid* grid, const GridWireOptions& o, GlSink& sink,
                    std::ostream& log) {
   log << "drawing wire grids as selected ..." << endl;
@@ -219,9 +239,29 @@ void drawWireGrids(const VoronoiGrid* grid, const GridWireOptions& o, GlSink& si
   if (o.voronoiOn) {
     if (o.volumewire) {
       for (int k = 0; k < n; ++k)
-        if (!sites[k].surf2Vertex) drawVolumeCell(sites[k], k == o.element, o, sink);
+        if (!sites[k].surf2Vertex) {
+          drawSiteMarker(sites[k], k == o.element, sink);
+          drawSiteFaces(sites[k], k == o.element, o, sink);
+        }
     }
     if (o.surfwire) drawSurfaceCells(g, o.disf, sink);
+  }
+}
+
+void drawVoronoiGridOld(const VoronoiGrid* grid, const GridWireOptions& o, GlSink& sink,
+                        std::ostream& log) {
+  if (grid == nullptr) return;
+  const VoronoiGrid& g = *grid;
+  const Vertexx* sites = g.voroVertex;
+  const int n = readable(sites, g.vorosize);
+  if (o.surfwire) drawSurfaceCells(g, o.disf, sink);
+  for (int k = 0; k < n; ++k) {
+    const Vertexx& v = sites[k];
+    if (v.surf2Vertex) continue;
+    const bool inspected = k == o.element;
+    drawSiteMarker(v, inspected, sink);
+    if (v.subdomain != 0 && (o.volumewire || inspected)) drawSiteFaces(v, inspected, o, sink);
+    if (!o.volumewire && inspected) reportSite(v, false, true, sink, log);
   }
 }
 

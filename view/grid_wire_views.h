@@ -38,6 +38,9 @@ struct GridWireOptions {
   Colour3 startColour{1.0, 0.0, 0.0};  // colour-table entry 0
 };
 
+// The options of the view's state s for the element.
+GridWireOptions gridWireOptionsOf(const GLViewState& s, int element);
+
 // Volume sites of an inspection report sit this far after the element.
 constexpr int kInspectedSiteOffset = 1500;
 
@@ -46,6 +49,14 @@ constexpr int kInspectedSiteOffset = 1500;
 // dual edges, each layer as its switch selects.
 void drawWireGrids(const VoronoiGrid* grid, const GridWireOptions& options, GlSink& sink,
                    std::ostream& log);
+
+// The Voronoi layer of the wire grids without the layer switches: the
+// surface dual edges (when surfwire), then every site's marker; faces and
+// neighbour segments of the sites of a subdomain other than 0, for every such
+// site when volumewire and otherwise only for the element, which is then
+// reported (without subdomain and surface link) and gets spokes.
+void drawVoronoiGridOld(const VoronoiGrid* grid, const GridWireOptions& options, GlSink& sink,
+                        std::ostream& log);
 
 // Sites, surface-0 vertices and every tetrahedron; tetrahedron `tetra` (none
 // when outside the grid) emphasised with the tetrahedra that share a face

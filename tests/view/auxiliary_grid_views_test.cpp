@@ -20,12 +20,7 @@ using quorvel::GlPrimitive;
 using quorvel::RecordedColor;
 using quorvel::RecordingGlSink;
 
-// Entry i is (i / 100, 0, 0): every drawn colour names its entry.
-std::array<Colour3, 20> numberedTable() {
-  std::array<Colour3, 20> t;
-  for (int i = 0; i < 20; ++i) t[i] = {i / 100.0, 0.0, 0.0};
-  return t;
-}
+using gridtest::numberedTable;
 RecordedColor entry(int i) { return {i / 100.0, 0.0, 0.0, 1.0}; }
 
 TEST(CubePoints, LatticeOrderAndNoOverrun) {
@@ -342,7 +337,10 @@ TEST(VoronoiSurfaces, SecondRowOnlyBelowZeroAndCountsCapped) {
   InterfaceWIN f;
   gridtest::setCorners(f, {&d[0], &d[1], &d[2]});
   v[0].interfaces[0] = &f;
+  v[0].numnb = 1;
+  v[0].interfaces[7] = &f;  // past the site's faces: a stale slot, not read
   v[2].interfaces[49] = &f;
+  v[2].numnb = 50;
   g.surfaceSites = allocateRecords<Vertexx**>(2);
   g.surfaceSites[0] = allocateRecords<Vertexx*>(1);
   g.surfaceSites[1] = allocateRecords<Vertexx*>(2);
@@ -372,6 +370,8 @@ TEST(SurfVoronoi, SelectedVertexCountsItsNeighbours) {
   s0[1].surf2Vertex = true;
   s0[0].nb[19] = &s0[1];  // last of the twenty slots
   s0[0].nb[20] = &s0[1];  // beyond them: not a neighbour here
+  s0[0].numnb = 21;
+  s0[1].nb[3] = &s0[0];  // past vertex 1's neighbour count: a stale slot
   RecordingGlSink sink;
   std::ostringstream log;
   quorvel::drawSurfVoronoi(&g, 0, numberedTable(), sink, log);

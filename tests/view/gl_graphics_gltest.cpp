@@ -373,8 +373,9 @@ TEST(GLGraphicsGL, SaveImageWritesThreeDigitFrameAtTheViewSize) {
   EXPECT_GT(lit, 20);
   EXPECT_TRUE(QFile::exists(dir.filePath("name042.png")));
   const std::string missing = dir.filePath("missing/name007.png").toStdString();
-  EXPECT_EQ(log.str(),
-            "saving image.\nsaving image.\nsaving image.\ncould not save image " + missing + "\n");
+  // Each screenshot initialises the context of its pixmap.
+  const std::string shot = "saving image.\ninitialize has been called.\n";
+  EXPECT_EQ(log.str(), shot + shot + shot + "could not save image " + missing + "\n");
   EXPECT_EQ(liveLists(*view), std::vector<GLuint>{view->mainList});
 }
 

@@ -3,12 +3,21 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 #include "grid/record_arrays.h"
 #include "grid/voronoi_grid.h"
+#include "view/view_state.h"
 
 namespace gridtest {
+
+// Entry i is (i / 100, 0, 0): every drawn colour names its entry.
+inline std::array<quorvel::Colour3, 20> numberedTable() {
+  std::array<quorvel::Colour3, 20> t;
+  for (int i = 0; i < 20; ++i) t[i] = {i / 100.0, 0.0, 0.0};
+  return t;
+}
 
 // Per-surface count and row tables for `surfaces` surfaces, all empty.
 inline void setRows(VoronoiGrid& g, int surfaces) {
