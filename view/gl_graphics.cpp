@@ -66,8 +66,9 @@ void GLGraphics::repaintView() {
 
 void GLGraphics::initializeGL() {
   logStream() << "initialize has been called." << endl;
-  // A screenshot initialises this context afresh for every frame: lists it
-  // already holds stay, so a sweep of many frames keeps at most one of each.
+  // The toolkit initialises this context again for every screenshot and at
+  // the paint after it: lists the view holds stay, so a sweep of many frames
+  // keeps at most one of each.
   if (!skipInitialLists) {
     makeCurrent();
     if (mainList == 0 || !glIsList(mainList))
