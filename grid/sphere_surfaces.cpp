@@ -430,6 +430,8 @@ void surfinnerVoro(VoronoiGrid& g, int s, int passes) {
         v.y = ctr[1];
         v.z = ctr[2];
         moved += dist3(before, ctr);
+        // The normal follows the vertex: the grid file stores it as the
+        // vertex's outward normal, which the one set before the move is not.
         const double d[3] = {v.x - c[0], v.y - c[1], v.z - c[2]};
         const double dl = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
         if (dl > 0) {

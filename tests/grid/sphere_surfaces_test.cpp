@@ -313,6 +313,9 @@ TEST(SphereSurfaces, RelaxationKeepsVerticesOnTheSphereAndReportsEveryPass) {
     EXPECT_NEAR(distance(v, centre), 1.0, 1e-12);
     EXPECT_GT(v.volume, 0);
     area += v.volume;
+    // The normals moved with their vertices.
+    EXPECT_NEAR(v.normal[0], v.x - centre[0], 1e-12);
+    EXPECT_NEAR(v.normal[2], v.z - centre[2], 1e-12);
   }
   // The cells tile the polyhedron of tangent planes, a little larger than
   // the sphere.
