@@ -272,6 +272,7 @@ void VoronoiGrid::runCubicDiffusionTest() {
 
 void VoronoiGrid::writeRadialProfiles(Vertexx* sites, int n, int initindex) {
   logStream() << "initindex=" << initindex << endl;
+  if (n > 0) n = quorvel::existingRecords(sites, n);
   if (innervorosize < 0 || innervorosize > n) {
     refuseProfiles(n);
     return;

@@ -210,7 +210,9 @@ TEST_F(DiffusionTest, RadialProfilesRefuseMoreRowsThanSites) {
   {
     quorvel::ScopedLogCapture capture(out);
     g.writeRadialProfiles(s, 2, 0);
+    g.writeRadialProfiles(s, 5, 0);  // more sites claimed than the array holds
   }
+  EXPECT_EQ(countOf(out.str(), "The radial profiles need"), 2);
   EXPECT_NE(out.str().find("The radial profiles need"), std::string::npos);
   EXPECT_FALSE(QFile::exists(file("distancesH01_tp0s.R")));
   quorvel::releaseRecords(s);
