@@ -78,9 +78,13 @@ bool parseQhullVoronoi(const QByteArray& text, QhullDiagram& out, std::string& e
   for (int k = 0; k < r; ++k) {
     QhullDiagram::Region& region = d.regions[k];
     int count = 0;
-    if (!in.integer(count) || count < 0 || count > kMaxQhullCorners || count > in.left()) {
+    if (!in.integer(count) || count < 0 || count > kMaxQhullCorners) {
       error = "region " + std::to_string(k) + " has a corner count outside 0.." +
               std::to_string(kMaxQhullCorners);
+      return false;
+    }
+    if (count > in.left()) {
+      error = "the file ends inside region " + std::to_string(k);
       return false;
     }
     region.corners.resize(static_cast<std::size_t>(count));
