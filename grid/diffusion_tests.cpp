@@ -9,6 +9,7 @@
 
 #include "grid/generation_support.h"
 #include "grid/r_vector_file.h"
+#include "grid/reaction_diffusion.h"
 #include "grid/record_arrays.h"
 #include "grid/voronoi_grid.h"
 #include "platform/log.h"
@@ -59,6 +60,16 @@ int neighbourOf(const Vertexx* cells, int n, int i, int j) {
   return k >= 0 && k < n ? k : -1;
 }
 
+void refuseProfiles(int n) {
+  logStream() << "The radial profiles need the source site and at most " << n
+              << " sites with snapshots." << endl;
+}
+
+// Writes the five distance and concentration file pairs of the snapshots for
+// the given sites (positions below n) around site initindex.
+void writeProfileFiles(VoronoiGrid& g, const Vertexx* sites, int n, const std::vector<int>& rows,
+                       int initindex);
+
 // Drops everything that points into the volume sites before they are
 // replaced: tetrahedra, surface links and the per-surface site lists.
 void detachVolumeSites(VoronoiGrid& g) {
@@ -87,6 +98,7 @@ void detachVolumeSites(VoronoiGrid& g) {
 
 void VoronoiGrid::runVoronoiDiffusionTest(Vertexx* cells, int n) {
   std::ostream& out = logStream();
+  if (n > 0) n = quorvel::existingRecords(cells, n);
   // The source cell and the per-step table fix the cell count.
   if (cells == nullptr || n <= kVoronoiSource || n > quorvel::kHistoryCells) {
     out << "The Voronoi diffusion test needs between " << kVoronoiSource + 1 << " and "
@@ -113,7 +125,7 @@ void VoronoiGrid::runVoronoiDiffusionTest(Vertexx* cells, int n) {
 
   std::vector<double> c(static_cast<std::size_t>(n), 0.0);
   std::vector<double> inc(static_cast<std::size_t>(n), 0.0);
-  c[kVoronoiSource] = static_cast<double>(innervorosize);
+  c[kVoronoiSource] = quorvel::pointSourceStrength(innervorosize, n);
   out << "initial concentration distribution:\n";
   for (int i = 0; i < n; ++i) out << c[i] << " ";
   out << std::flush;
@@ -248,17 +260,36 @@ void VoronoiGrid::runCubicDiffusionTest() {
       printMass(mass);
     }
   }
-  writeRadialProfiles(voroVertex, vorosize, kCubicSource);
+  // The inner sites lie scattered among the boundary ones: the profiles
+  // take them by their flag, not the first innervorosize positions.
+  std::vector<int> inner;
+  for (int i = 0; i < vorosize; ++i) {
+    if (!voroVertex[i].surfaceVertex) inner.push_back(i);
+  }
+  out << "initindex=" << kCubicSource << endl;
+  writeProfileFiles(*this, voroVertex, vorosize, inner, kCubicSource);
 }
 
 void VoronoiGrid::writeRadialProfiles(Vertexx* sites, int n, int initindex) {
-  std::ostream& out = logStream();
-  out << "initindex=" << initindex << endl;
-  const int rows = innervorosize;
-  if (sites == nullptr || rows < 0 || rows > n || rows > conchistory.rows() || initindex < 0 ||
-      initindex >= n) {
-    out << "The radial profiles need the source site and at most " << n << " sites with snapshots."
-        << endl;
+  logStream() << "initindex=" << initindex << endl;
+  if (n > 0) n = quorvel::existingRecords(sites, n);
+  if (innervorosize < 0 || innervorosize > n) {
+    refuseProfiles(n);
+    return;
+  }
+  std::vector<int> rows;
+  for (int i = 0; i < innervorosize; ++i) rows.push_back(i);
+  writeProfileFiles(*this, sites, n, rows, initindex);
+}
+
+namespace {
+
+void writeProfileFiles(VoronoiGrid& g, const Vertexx* sites, int n, const std::vector<int>& rows,
+                       int initindex) {
+  bool fits = sites != nullptr && initindex >= 0 && initindex < n;
+  for (int i : rows) fits = fits && i >= 0 && i < n && i < g.conchistory.rows();
+  if (!fits) {
+    refuseProfiles(n);
     return;
   }
   struct Pair {
@@ -280,11 +311,13 @@ void VoronoiGrid::writeRadialProfiles(Vertexx* sites, int n, int initindex) {
   for (const Pair& p : pairs) {
     quorvel::RVectorFile distances(p.distanceFile, p.distanceHead, ", ");
     quorvel::RVectorFile concentrations(p.concentrationFile, p.concentrationHead, ", ");
-    for (int i = 0; i < rows; ++i) {
+    for (int i : rows) {
       distances.append(distance(sites[i], sites[initindex]));
-      concentrations.append(conchistory[i][p.column]);
+      concentrations.append(g.conchistory[i][p.column]);
     }
     distances.close(false);
     concentrations.close(false);
   }
 }
+
+}  // namespace

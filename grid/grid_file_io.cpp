@@ -367,7 +367,7 @@ void VoronoiGrid::loadDefaultGrid(int selector) {
 
 void VoronoiGrid::printVoronoiVertices() {
   std::ostream& out = logStream();
-  const int n = voroVertex != nullptr ? vorosize : 0;
+  const int n = quorvel::existingRecords(voroVertex, vorosize);
   for (int k = 0; k < n; ++k) {
     const Vertexx& v = voroVertex[k];
     if (v.surf2Vertex) continue;

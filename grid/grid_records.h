@@ -23,7 +23,7 @@ constexpr int kMaxCellCorners = 500;       // corners of one cell
 constexpr int kMaxFaceCorners = 200;       // corners of one face
 constexpr int kMaxSurfCellPoints = 20;     // corners of a surface cell
 constexpr int kMaxVertexTriangles = 20;    // triangles at a surface vertex
-constexpr int kMaxQhullCorners = 50;       // corners of a qhull region
+constexpr int kMaxQhullCorners = 500;      // corners of a qhull region (a cell's)
 constexpr int kMaxIntersectionLines = 20;  // lines kept for the debug view
 constexpr int kMeasuringPoints = 100;      // points of the measuring line
 constexpr int kHistorySteps = 5000;        // steps of the history tables
@@ -102,7 +102,9 @@ struct Tetra {
 
 struct QhullRegion {
   int index = 0;
-  DualMesh* corners[quorvel::kMaxQhullCorners] = {};  // into qhullVertices
+  // Into qhullVertices. Real diagrams have regions of far more than 50
+  // corners, so they are held like a cell's corners.
+  quorvel::CornerList<quorvel::kMaxQhullCorners> corners;
   int count = 0;
 };
 

@@ -53,10 +53,7 @@ bool validArgs(const ThreadArgs* args) {
 
 // The sites a variant may touch: those both counted and allocated.
 int allocatedSites(const VoronoiGrid& g) {
-  const std::int64_t allocated = quorvel::recordCount(g.voroVertex);
-  if (g.voroVertex == nullptr) return 0;
-  if (allocated > 0 && g.vorosize > allocated) return static_cast<int>(allocated);
-  return g.vorosize;
+  return quorvel::existingRecords(g.voroVertex, g.vorosize);
 }
 
 Range clampRange(Range r, int lo, int hi) {
@@ -174,17 +171,19 @@ void VoronoiGrid::voronoi_threadnolistknownneighbors(ThreadArgs* args) {
                                       kVolumeCandidates, ID, g.innervorosize),
                              0, sites);
   const long long position = 10LL * ID * g.vorosize;
-  if (position > INT32_MAX) {
+  const int dualCapacity =
+      static_cast<int>(std::min<std::int64_t>(quorvel::recordCount(g.dualmesh), INT32_MAX));
+  const int faceCapacity =
+      static_cast<int>(std::min<std::int64_t>(quorvel::recordCount(g.interfaceArray), INT32_MAX));
+  // This variant leaves the next free positions in the counts, so a start
+  // past the arrays would make them claim records that do not exist.
+  if (position > dualCapacity || position > faceCapacity) {
     out << "The dual points of part " << ID << " start past the dual-point array." << endl;
     return;
   }
   int dualPos = static_cast<int>(position);
   int facePos = dualPos;
-  const int dualCapacity =
-      static_cast<int>(std::min<std::int64_t>(quorvel::recordCount(g.dualmesh), INT32_MAX));
-  const int faceCapacity =
-      static_cast<int>(std::min<std::int64_t>(quorvel::recordCount(g.interfaceArray), INT32_MAX));
-  quorvel::runGridStep("voronoi_threadnolistknownneighbors", [&] {
+  const bool done = quorvel::runGridStep("voronoi_threadnolistknownneighbors", [&] {
     quorvel::VoronoiCellBuilder builder(partitionSettings());
     quorvel::BuiltCell cell;
     std::vector<quorvel::CellCandidate> used;
@@ -224,6 +223,9 @@ void VoronoiGrid::voronoi_threadnolistknownneighbors(ThreadArgs* args) {
       g.orderFaceCornersByAngle(g.voroVertex, vi);
     }
   });
+  // A refused part has said why; the counts keep naming the records that
+  // were there before it.
+  if (!done) return;
   g.dualsize = dualPos;
   g.interfacesize = facePos;
 }

@@ -52,6 +52,13 @@ bool parseQhullVoronoi(const QByteArray& text, QhullDiagram& out, std::string& e
     error = "the header of four numbers is missing or not numeric";
     return false;
   }
+  // The vertices are read as three coordinates each: a diagram of another
+  // dimension would be taken apart at the wrong places.
+  if (dimension != 3.0) {
+    error = "the diagram is " + QByteArray::number(dimension).toStdString() +
+            "-dimensional, only 3 is read";
+    return false;
+  }
   // Each vertex takes three numbers and each region at least one: counts the
   // file cannot hold are refused before anything is allocated.
   if (v < 0 || r < 0 || 3 * static_cast<qint64>(v) + r > in.left()) {
@@ -70,13 +77,19 @@ bool parseQhullVoronoi(const QByteArray& text, QhullDiagram& out, std::string& e
   d.regions.resize(r);
   for (int k = 0; k < r; ++k) {
     QhullDiagram::Region& region = d.regions[k];
-    if (!in.integer(region.count) || region.count < 0 || region.count > kMaxQhullCorners) {
+    int count = 0;
+    if (!in.integer(count) || count < 0 || count > kMaxQhullCorners) {
       error = "region " + std::to_string(k) + " has a corner count outside 0.." +
               std::to_string(kMaxQhullCorners);
       return false;
     }
-    for (int c = 0; c < region.count; ++c) {
-      if (!in.integer(region.corners[c]) || region.corners[c] < 0 || region.corners[c] >= v) {
+    if (count > in.left()) {
+      error = "the file ends inside region " + std::to_string(k);
+      return false;
+    }
+    region.corners.resize(static_cast<std::size_t>(count));
+    for (int& c : region.corners) {
+      if (!in.integer(c) || c < 0 || c >= v) {
         error = "region " + std::to_string(k) + " names a vertex outside the vertex list";
         return false;
       }
@@ -118,19 +131,26 @@ void VoronoiGrid::readQhullGrid(const QString&) {
       throw;
     }
     for (int i = 0; i < v; ++i) vertices[i] = diagram.vertices[i];
-    for (int k = 0; k < r; ++k) {
-      regions[k].index = k;
-      regions[k].count = diagram.regions[k].count;
-      for (int c = 0; c < regions[k].count; ++c) {
-        regions[k].corners[c] = &vertices[diagram.regions[k].corners[c]];
+    try {
+      for (int k = 0; k < r; ++k) {
+        const std::vector<int>& corners = diagram.regions[k].corners;
+        regions[k].index = k;
+        regions[k].count = static_cast<int>(corners.size());
+        for (int c : corners) regions[k].corners.append(&vertices[c]);
       }
+    } catch (...) {
+      quorvel::releaseRecords(vertices);
+      quorvel::releaseRecords(regions);
+      throw;
     }
     quorvel::releaseRecords(qhullVertices);
     quorvel::releaseRecords(qhullRegions);
     qhullVertices = vertices;
     qhullRegions = regions;
     qhullVertexCount = v;
-    vorosize = r;
+    // The regions get their own count: vorosize keeps counting the sites
+    // voroVertex holds, which every volume operation reads.
+    qhullRegionCount = r;
     logStream() << "qhull grid read." << endl;
   });
 }

@@ -14,16 +14,15 @@ namespace quorvel {
 struct QhullDiagram {
   std::vector<DualMesh> vertices;  // index and x, y, z set
   struct Region {
-    int count = 0;
-    int corners[kMaxQhullCorners] = {};  // vertex positions
+    std::vector<int> corners;  // vertex positions
   };
   std::vector<Region> regions;
 };
 
-// Parses text into out. On malformed text (a count out of range, a vertex
-// index outside the vertex list, a region of more than kMaxQhullCorners
-// corners, a number missing) returns false with the reason in error and
-// leaves out empty.
+// Parses text into out. On malformed text (a dimension other than 3, a count
+// out of range, a vertex index outside the vertex list, a region of more
+// than kMaxQhullCorners corners, a number missing) returns false with the
+// reason in error and leaves out empty.
 bool parseQhullVoronoi(const QByteArray& text, QhullDiagram& out, std::string& error);
 
 }  // namespace quorvel

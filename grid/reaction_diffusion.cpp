@@ -1,7 +1,6 @@
 #include "grid/reaction_diffusion.h"
 
 #include <cmath>
-#include <cstdint>
 #include <vector>
 
 #include "grid/record_arrays.h"
@@ -103,12 +102,15 @@ bool runReactionDiffusion(const Vertexx* cells, int n, double strength, Reaction
     double mass = 0.0;
     for (int i = 0; i < n; ++i) {
       A1[i] = B1[i] = U1[i] = V1[i] = 0.0;
-      if (cells[i].surf2Vertex) continue;
-      A1[i] = A[i] + dt * (fluxA[i] - kDecayRate * A[i]);
-      B1[i] = B[i] + dt * (fluxB[i] - kDecayRate * B[i]);
-      const ReactingPair next = reactionStep(A[i], B[i], U[i], V[i], dt);
-      U1[i] = next.u;
-      V1[i] = next.v;
+      if (!cells[i].surf2Vertex) {
+        A1[i] = A[i] + dt * (fluxA[i] - kDecayRate * A[i]);
+        B1[i] = B[i] + dt * (fluxB[i] - kDecayRate * B[i]);
+        const ReactingPair next = reactionStep(A[i], B[i], U[i], V[i], dt);
+        U1[i] = next.u;
+        V1[i] = next.v;
+      }
+      // A cell outside the outermost surface holds nothing; its entries say
+      // so instead of showing what an earlier run left there.
       if (i < kept) {
         history.a[i][s] = U1[i];
         history.b[i][s] = V1[i];
@@ -162,16 +164,13 @@ void runWellMixedReaction(ReactionHistory history, std::ostream& out) {
 
 // ------------------------------------------------ VoronoiGrid entries
 
-namespace {
+namespace quorvel {
 
-// Sites of an array that exist: count, but never more than the array holds
-// when it came from allocateRecords.
-int existingCells(const Vertexx* cells, int count) {
-  const std::int64_t allocated = quorvel::recordCount(cells);
-  return allocated > 0 && count > allocated ? static_cast<int>(allocated) : count;
+double pointSourceStrength(int innervorosize, int cells) {
+  return innervorosize > 0 ? innervorosize : cells;
 }
 
-}  // namespace
+}  // namespace quorvel
 
 // Only the test-grid builders set innervorosize; a generated or loaded grid
 // leaves it 0 and then all its sites are the cells (and their count the
@@ -179,7 +178,7 @@ int existingCells(const Vertexx* cells, int count) {
 void VoronoiGrid::runFiniteVolume() {
   int n = innervorosize;
   if (n <= 0) {
-    n = existingCells(voroVertex, vorosize);
+    n = quorvel::existingRecords(voroVertex, vorosize);
     if (n > 0) {
       quorvel::logStream() << "No inner site count set; computing on all " << n << " sites."
                            << quorvel::endl;
@@ -189,8 +188,9 @@ void VoronoiGrid::runFiniteVolume() {
 }
 
 void VoronoiGrid::finiteVolumeReactionDiffusion(Vertexx* cells, int n) {
-  const int cellCount = existingCells(cells, n);
-  const double strength = innervorosize > 0 ? innervorosize : cellCount;
+  // Never more cells than the array holds; a count below 1 is reported as given.
+  const int cellCount = n > 0 ? quorvel::existingRecords(cells, n) : n;
+  const double strength = quorvel::pointSourceStrength(innervorosize, cellCount);
   runGuarded("the finite volume reaction diffusion", [&] {
     quorvel::runReactionDiffusion(cells, cellCount, strength, {historyA, historyB, historyTime},
                                   quorvel::logStream());

@@ -8,7 +8,8 @@
 // cell faces (weight face area / site distance) from two fixed point-source
 // fields P and Q and decay; two reacting fields U and V follow from them by
 // local reaction terms. Every field advances by explicit Euler steps. U and V
-// of every kept cell and step go to the history tables, every step to the log.
+// of every kept cell and step go to the history tables (0 for a cell outside
+// the outermost surface), every step to the log.
 #pragma once
 
 #include <ostream>
@@ -68,6 +69,11 @@ ReactingPair reactionStep(double a, double b, double u, double v, double dt);
 // mass) but neither kept nor printed. False when nothing ran.
 bool runReactionDiffusion(const Vertexx* cells, int n, double strength, ReactionHistory history,
                           std::ostream& out);
+
+// Strength of the point sources on a grid of `cells` cells: innervorosize
+// where a test-grid builder set it, else the cell count (a generated or
+// loaded grid leaves innervorosize 0, which would let nothing diffuse).
+double pointSourceStrength(int innervorosize, int cells);
 
 // The well-mixed Brusselator du/dt = 1 - 4u + u^2 v, dv/dt = 3u - u^2 v from
 // u = v = 1, 5000 steps of 1e-5, into cell 0 of the history.

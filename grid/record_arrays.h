@@ -45,6 +45,17 @@ std::int64_t recordCount(const T* p) {
   return n < 0 ? 0 : n;
 }
 
+// Entries of p that may be read when count are claimed: count, but never
+// more than the array holds when it came from allocateRecords (a foreign
+// array is taken at its word); 0 for nullptr or a negative count.
+template <class T>
+int existingRecords(const T* p, std::int64_t count) {
+  if (p == nullptr || count <= 0) return 0;
+  const std::int64_t allocated = recordCount(p);
+  if (allocated > 0 && count > allocated) count = allocated;
+  return count > INT32_MAX ? INT32_MAX : static_cast<int>(count);
+}
+
 // Releases every row of a table from allocateRecords<T*>, then the table.
 template <class T>
 void releaseRows(T**& rows) {

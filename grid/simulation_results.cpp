@@ -40,6 +40,17 @@ Nearest nearestToOrigin(const Vertexx* sites, int n) {
   return best;
 }
 
+// The last line of a file's load. A file that cannot be opened leaves its
+// table at 0, which must not pass for a simulation that computed nothing.
+void reportLoad(const char* what, bool opened, const QString& path) {
+  if (opened) {
+    logStream() << what << " loaded." << endl;
+  } else {
+    logStream() << what << " not loaded: \"" << path.toStdString() << "\" cannot be opened."
+                << endl;
+  }
+}
+
 void printNearest(const Nearest& n) {
   logStream() << "minindex=" << n.position << " mindist=" << n.distance << endl;
   logStream() << " done, now loading simulation data." << endl;
@@ -91,7 +102,8 @@ void VoronoiGrid::loadSimulationData(const QString& simulationName, const QStrin
     maxconc = 0;
     QFile file(simulationName);
     quorvel::ConcentrationRead read;
-    if (file.open(QIODevice::ReadOnly)) {
+    const bool opened = file.open(QIODevice::ReadOnly);
+    if (opened) {
       QDataStream in(&file);
       read = quorvel::readConcentrationSteps(in, conctimex, vorosize, &logStream());
     }
@@ -100,7 +112,7 @@ void VoronoiGrid::loadSimulationData(const QString& simulationName, const QStrin
     numberoftimesteps = read.columns;
     logStream() << "maximum timestep : " << read.lastTime << endl;
     logStream() << "maxconc=" << maxconc << endl;
-    logStream() << "simulation data loaded." << endl;
+    reportLoad("simulation data", opened, simulationName);
 
     printSubdomainCensus(*this);
     const int surfaceRows = surfaceOneSize(*this);
@@ -181,7 +193,8 @@ void VoronoiGrid::loadSurfaceSimulationData(const QString& simulationName) {
 
   QFile file(simulationName + "_surface");
   quorvel::ConcentrationRead read;
-  if (file.open(QIODevice::ReadOnly)) {
+  const bool opened = file.open(QIODevice::ReadOnly);
+  if (opened) {
     QDataStream in(&file);
     read = quorvel::readConcentrationSteps(in, conctimex_surf, rows, nullptr);
   }
@@ -189,7 +202,7 @@ void VoronoiGrid::loadSurfaceSimulationData(const QString& simulationName) {
   numberoftimesteps = read.columns;
   logStream() << "maximum timestep : " << read.lastTime << endl;
   logStream() << "maxconc_surf=" << maxconc_surf << endl;
-  logStream() << "simulation surface data loaded." << endl;
+  reportLoad("simulation surface data", opened, file.fileName());
   logStream() << "SURFACE DATA:" << endl;
   logStream() << "Checking for surface-volume consistency." << endl;
   for (int i = 0; i < rows; ++i) {

@@ -299,6 +299,10 @@ void buildSurfaceCell(VoronoiGrid& g, int s, int i, SurfaceCellWork& w, int& dua
 
   if (count > 0) {
     const int kept = std::min(count, quorvel::kMaxSurfCellPoints);
+    if (kept < count) {
+      logStream() << "The surface cell of vertex " << i << " on surface " << s << " has " << count
+                  << " corner points; only the first " << kept << " are kept." << endl;
+    }
     for (int k = 0; k < kept; ++k) {
       v.surfCellPoints[k][0] = w.points[k].x;
       v.surfCellPoints[k][1] = w.points[k].y;
@@ -308,13 +312,26 @@ void buildSurfaceCell(VoronoiGrid& g, int s, int i, SurfaceCellWork& w, int& dua
   }
   // Neighbours from the corners' generating sites.
   int numnb = 0;
+  int left = 0;                       // distinct neighbours past the capacity
+  std::vector<const Vertexx*> extra;  // filled only when the capacity cuts
   for (const PlaneTriplePoint& X : w.points) {
     for (int e = 0; e < 2; ++e) {
       Vertexx* other = &row[X.sites[e]];
       bool present = false;
       for (int k = 0; k < numnb; ++k) present = present || v.nb[k] == other;
-      if (!present && numnb < kMaxSurfaceNeighbors) v.nb[numnb++] = other;
+      if (present) continue;
+      if (numnb < kMaxSurfaceNeighbors) {
+        v.nb[numnb++] = other;
+      } else if (std::find(extra.begin(), extra.end(), other) == extra.end()) {
+        extra.push_back(other);
+        ++left;
+      }
     }
+  }
+  if (left > 0) {
+    logStream() << "Surface vertex " << i << " on surface " << s << " has "
+                << kMaxSurfaceNeighbors + left << " neighbours; only the first "
+                << kMaxSurfaceNeighbors << " are kept." << endl;
   }
   v.numnb = numnb;
   v.cellCorners.clear();
@@ -413,6 +430,8 @@ void surfinnerVoro(VoronoiGrid& g, int s, int passes) {
         v.y = ctr[1];
         v.z = ctr[2];
         moved += dist3(before, ctr);
+        // The normal follows the vertex: the grid file stores it as the
+        // vertex's outward normal, which the one set before the move is not.
         const double d[3] = {v.x - c[0], v.y - c[1], v.z - c[2]};
         const double dl = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
         if (dl > 0) {

@@ -162,6 +162,8 @@ void VoronoiGrid::computeSingleVoronoiCell(int vi, const int* missed, int missed
     }
     const int n = static_cast<int>(list.size());
     if (n == 0) return;
+    // The nearest candidates, as every other cell construction takes them:
+    // the first sites in array order are not the neighbours of the cell.
     const int last = std::min(nbLimit, n - 1);
     selectKthSmallest(list.data(), nbLimit, n);
     quicksortByKey(list.data(), 0, last);

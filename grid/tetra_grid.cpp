@@ -199,7 +199,7 @@ void VoronoiGrid::resetTetraGrid() {
 void VoronoiGrid::computeDualTetraGrid() {
   std::ostream& out = logStream();
   out << "Computing dual tetrahedral grid ..." << endl;
-  const int nv = voroVertex != nullptr && vorosize > 0 ? vorosize : 0;
+  const int nv = quorvel::existingRecords(voroVertex, vorosize);
   const Vertexx* place = (oldvoroVertex != nullptr && quorvel::recordCount(oldvoroVertex) >= nv)
                              ? oldvoroVertex
                              : voroVertex;

@@ -28,9 +28,9 @@ class VoronoiGrid {
 
   // ---------------------------------------------------------------- fields
 
-  QhullRegion* qhullRegions = nullptr;
-  std::list<Vertexx> siteNodeList;   // copies of icosphere vertices (debug view)
-  std::list<Vertexx> spareNodeList;  // emptied by the test sphere generator only
+  QhullRegion* qhullRegions = nullptr;  // qhullRegionCount used
+  std::list<Vertexx> siteNodeList;      // copies of icosphere vertices (debug view)
+  std::list<Vertexx> spareNodeList;     // emptied by the test sphere generator only
   std::list<EdgeNode> edgeNodeList;
   std::list<TetraNode> tetraNodeList;
   std::list<ListTriangle> triList;      // icosphere triangles
@@ -62,6 +62,9 @@ class VoronoiGrid {
   int shellSiteCount = 0;
   int dualsize = 0;
   int qhullVertexCount = 0;
+  // Regions of the qhull import. Kept apart from vorosize, which counts the
+  // volume sites that voroVertex holds.
+  int qhullRegionCount = 0;
   int interfacesize = 0;
   int suvosize = 0;
   int surfdualcounter = 0;

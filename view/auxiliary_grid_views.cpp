@@ -376,9 +376,8 @@ void drawVoronoiQhull(const VoronoiGrid* grid, int e, const std::array<Colour3, 
   }
   sink.lineWidth(1);
   colour(sink, table[6]);
-  // The import stores its region count in vorosize; region e needs both a
-  // region and a site.
-  if (e < 0 || e >= readable(grid->qhullRegions, grid->vorosize) ||
+  // Region e needs both a region and a site.
+  if (e < 0 || e >= readable(grid->qhullRegions, grid->qhullRegionCount) ||
       e >= readable(grid->voroVertex, grid->vorosize) || grid->voroVertex[e].surf2Vertex)
     return;
   const QhullRegion& r = grid->qhullRegions[e];

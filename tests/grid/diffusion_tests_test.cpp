@@ -129,6 +129,27 @@ TEST_F(DiffusionTest, VoronoiTestFrozenOuterCellAndZeroAreaFaces) {
   quorvel::releaseRecords(faces);
 }
 
+// A generated grid leaves innervorosize 0: the source then holds the cell
+// count, as in the reaction-diffusion. A count past the array is cut to it.
+TEST_F(DiffusionTest, VoronoiTestSourceOnAGeneratedGridAndCountPastTheArray) {
+  VoronoiGrid g(nullptr);
+  g.voroVertex = isolatedCells(600);
+  g.vorosize = 600;
+  Vertexx* c = g.voroVertex;
+  c[567].x = c[566].x + 1.0;
+  InterfaceWIN* faces = allocateRecords<InterfaceWIN>(1);
+  link(c, 566, 567, &faces[0], 1.0);
+  std::ostringstream out;
+  {
+    quorvel::ScopedLogCapture capture(out);
+    g.runVoronoiDiffusionTest(c, 700);
+  }
+  EXPECT_NEAR(g.concseries[566][0], 600 - 6.0, 1e-12);
+  EXPECT_NEAR(g.concseries[567][0], 6.0, 1e-12);
+  EXPECT_EQ(countOf(out.str(), "total mass=600\n\n"), 50);
+  quorvel::releaseRecords(faces);
+}
+
 TEST_F(DiffusionTest, VoronoiTestRefusesCellCountsOutsideItsTables) {
   for (int n : {0, 566, 2001}) {
     VoronoiGrid g(nullptr);
@@ -189,7 +210,9 @@ TEST_F(DiffusionTest, RadialProfilesRefuseMoreRowsThanSites) {
   {
     quorvel::ScopedLogCapture capture(out);
     g.writeRadialProfiles(s, 2, 0);
+    g.writeRadialProfiles(s, 5, 0);  // more sites claimed than the array holds
   }
+  EXPECT_EQ(countOf(out.str(), "The radial profiles need"), 2);
   EXPECT_NE(out.str().find("The radial profiles need"), std::string::npos);
   EXPECT_FALSE(QFile::exists(file("distancesH01_tp0s.R")));
   quorvel::releaseRecords(s);
@@ -236,7 +259,25 @@ TEST_F(DiffusionTest, CubicTestSnapshotsAfterEachThousandthStep) {
   int innerNeighbours = 0;
   for (int k = 0; k < 6; ++k) innerNeighbours += !source.nb[k]->surfaceVertex;
   EXPECT_NEAR(g.conchistory[250][0], inner * (1.0 - 0.01 * h * innerNeighbours), 1e-9);
-  EXPECT_TRUE(QFile::exists(file("concentrationsH01_tp20s.R")));
+  // The profiles hold the inner sites, wherever they lie among the others.
+  std::ostringstream distances, concentrations;
+  distances << "distance4<-c(";
+  concentrations << "concentration4<-c(";
+  const char* separator = "";
+  for (int i = 0; i < g.vorosize; ++i) {
+    const Vertexx& v = g.voroVertex[i];
+    if (v.surfaceVertex) continue;
+    distances << separator
+              << std::sqrt((v.x - source.x) * (v.x - source.x) +
+                           (v.y - source.y) * (v.y - source.y) +
+                           (v.z - source.z) * (v.z - source.z));
+    concentrations << separator << g.conchistory[i][20];
+    separator = ", ";
+  }
+  distances << ")";
+  concentrations << ")";
+  EXPECT_EQ(readFileBytes(file("distancesH01_tp20s.R")).toStdString(), distances.str());
+  EXPECT_EQ(readFileBytes(file("concentrationsH01_tp20s.R")).toStdString(), concentrations.str());
 }
 
 TEST_F(DiffusionTest, CubicTestDropsLinksIntoTheReplacedSites) {
@@ -397,23 +438,57 @@ TEST(PartitionedCells, KnownNeighboursKeepTheirListAndAdvanceTheCounters) {
   EXPECT_EQ(g.interfacesize, 7);
 }
 
+// A part whose cells do not fit, or that starts past the arrays, is refused
+// and leaves the counts naming the records that exist.
 TEST(PartitionedCells, PartsPastTheArraysAreReported) {
-  VoronoiGrid g(nullptr);
-  latticeGrid(g);
-  ThreadArgs args{5, 0, &g};  // starts at 11 x 5 x 27 = 1485, cells need more
-  g.innervorosize = 27;
-  quorvel::releaseRecords(g.dualmesh);
-  g.dualmesh = allocateRecords<DualMesh>(1490);
-  g.voroVertex[13].numnb = 3;
-  std::ostringstream out;
   {
-    quorvel::ScopedLogCapture capture(out);
-    VoronoiGrid::voronoi_threadnolist(&args);
+    VoronoiGrid g(nullptr);
+    latticeGrid(g);
+    ThreadArgs args{5, 0, &g};  // starts at 11 x 5 x 27 = 1485, cells need more
+    quorvel::releaseRecords(g.dualmesh);
+    g.dualmesh = allocateRecords<DualMesh>(1490);
+    g.voroVertex[13].numnb = 3;
+    std::ostringstream out;
+    {
+      quorvel::ScopedLogCapture capture(out);
+      VoronoiGrid::voronoi_threadnolist(&args);
+    }
+    EXPECT_NE(out.str().find("The cells need more faces or corners than the grid holds."),
+              std::string::npos);
+    EXPECT_EQ(g.voroVertex[13].numnb, 3);  // the first site of the part is left as it was
   }
-  EXPECT_NE(out.str().find("The cells need more faces or corners than the grid holds."),
-            std::string::npos);
-  EXPECT_EQ(g.voroVertex[13].numnb, 3);  // the first site of the part is left as it was
-  EXPECT_EQ(g.dualsize, 0);
+  struct Case {
+    int ID;
+    int dualRecords;
+    const char* message;
+  } cases[] = {
+      {5, 1360, "The cells need more faces or corners than the grid holds."},   // from 1350
+      {9, 2000, "The dual points of part 9 start past the dual-point array."},  // from 2430
+  };
+  for (const Case& c : cases) {
+    VoronoiGrid g(nullptr);
+    latticeGrid(g);
+    quorvel::releaseRecords(g.dualmesh);
+    g.dualmesh = allocateRecords<DualMesh>(c.dualRecords);
+    g.dualsize = 8;
+    g.interfacesize = 2;
+    // Every site of either part knows all the others.
+    for (int i = 13; i < 27; ++i) {
+      Vertexx& v = g.voroVertex[i];
+      for (int k = 0; k < 27; ++k) {
+        if (k != i) v.nb[v.numnb++] = &g.voroVertex[k];
+      }
+    }
+    ThreadArgs args{c.ID, 0, &g};
+    std::ostringstream out;
+    {
+      quorvel::ScopedLogCapture capture(out);
+      VoronoiGrid::voronoi_threadnolistknownneighbors(&args);
+    }
+    EXPECT_NE(out.str().find(c.message), std::string::npos) << c.ID;
+    EXPECT_EQ(g.dualsize, 8) << c.ID;
+    EXPECT_EQ(g.interfacesize, 2) << c.ID;
+  }
 }
 
 TEST(PartitionedCells, ContainmentViolationNamesTheSite) {

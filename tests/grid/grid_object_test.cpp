@@ -76,6 +76,7 @@ TEST(GridObject, FreshGridHasNoArraysAndZeroCounts) {
                         grid.shellSiteCount,
                         grid.dualsize,
                         grid.qhullVertexCount,
+                        grid.qhullRegionCount,
                         grid.interfacesize,
                         grid.suvosize,
                         grid.surfdualcounter,

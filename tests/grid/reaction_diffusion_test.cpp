@@ -85,9 +85,9 @@ class LineKeeper : public std::streambuf {
 // faces are added one direction at a time.
 class CellRow {
  public:
-  explicit CellRow(int n) : n_(n) {
+  explicit CellRow(int n, int faces = 64) : n_(n) {
     cells_ = allocateRecords<Vertexx>(n);
-    faces_ = allocateRecords<InterfaceWIN>(64);
+    faces_ = allocateRecords<InterfaceWIN>(faces);
     for (int i = 0; i < n; ++i) {
       cells_[i].index = i;
       cells_[i].x = i;
@@ -316,8 +316,12 @@ TEST_F(FiniteVolumeRun, FirstStepsByHandAndTheHistoryTables) {
   }
   EXPECT_LT(A[566][4999], 0.0);
   EXPECT_GT(A[565][4999], 0.0);
-  // The outer cell's entries and those of rows beyond n are not written.
-  for (int r : {3, 567, 1999}) {
+  // The outer cell holds nothing in every step; rows beyond n are not written.
+  for (int s : {0, 2000, 4999}) {
+    EXPECT_EQ(A[3][s], 0.0);
+    EXPECT_EQ(B[3][s], 0.0);
+  }
+  for (int r : {567, 1999}) {
     EXPECT_EQ(A[r][0], kSentinel);
     EXPECT_EQ(A[r][4999], kSentinel);
     EXPECT_EQ(B[r][2000], kSentinel);
@@ -340,9 +344,9 @@ TEST_F(FiniteVolumeRun, OutputLinesOfTheFirstStep) {
   EXPECT_EQ(keeper.head[1], "initial concentration distribution species A:");
   EXPECT_EQ(keeper.head[2], repeat("0 ", 567) + "initial concentration distribution species B:");
   EXPECT_EQ(keeper.head[3], repeat("0 ", 567) + "timestep:[A] 0");
-  // The outer cell prints whatever its history entry held.
-  EXPECT_EQ(keeper.head[4], "0 0 0 7 " + repeat("0 ", 563) + "timestep:[B] 0");
-  EXPECT_EQ(keeper.head[5], "1e-07 1e-07 1e-07 7 " + repeat("1e-07 ", 563));
+  // The outer cell prints 0, not what its history entry held before.
+  EXPECT_EQ(keeper.head[4], "0 0 0 0 " + repeat("0 ", 563) + "timestep:[B] 0");
+  EXPECT_EQ(keeper.head[5], "1e-07 1e-07 1e-07 0 " + repeat("1e-07 ", 563));
   EXPECT_EQ(keeper.head[6], "total mass=5.66e-05");
   EXPECT_EQ(keeper.head[7], "");
   EXPECT_EQ(keeper.head[8], "timestep:[A] 1");
@@ -479,6 +483,58 @@ TEST(FiniteVolume, CommandUsesInnerSitesOrElseAllSites) {
     grid.runFiniteVolume();
   }
   EXPECT_DOUBLE_EQ(grid.historyA[566][1], 1e-14 * -600.0 * 2.0);
+}
+
+// A 10 x 10 x 10 lattice of unit spacing and unit faces, cell x + 10 y + 100 z
+// at (x, y, z): over the whole run the transported fields next to a source
+// follow the closed form of a constant inflow F with decay k,
+// A_s = (F / k) (1 - (1 - k dt)^s), and drive the reacting pair; far from both
+// sources V relaxes alone.
+TEST(FiniteVolume, LongRunFollowsTheClosedFormOfInflowAndDecay) {
+  const int side = 10, n = side * side * side;
+  CellRow row(n, 6 * n);
+  for (int i = 0; i < n; ++i) {
+    row[i].x = i % side;
+    row[i].y = (i / side) % side;
+    row[i].z = i / (side * side);
+  }
+  for (int i = 0; i < n; ++i) {
+    if (i % side + 1 < side) row.link(i, i + 1, 1.0);
+    if ((i / side) % side + 1 < side) row.link(i, i + side, 1.0);
+    if (i / (side * side) + 1 < side) row.link(i, i + side * side, 1.0);
+  }
+  VoronoiGrid grid(nullptr);  // innervorosize 0: the cell count is the strength
+  LineKeeper quiet(0, "", 1);
+  std::ostream out(&quiet);
+  {
+    quorvel::ScopedLogCapture capture(out);
+    grid.finiteVolumeReactionDiffusion(row.cells(), n);
+  }
+  const double dt = 1e-7, k = 0.01, inflow = 1000.0;
+  const auto closedForm = [&](int s) { return inflow / k * -std::expm1(s * std::log1p(-k * dt)); };
+  // Cell 567 = (7, 6, 5) takes A from the source in 566, cell 1 takes B
+  // from the source in 0; the step of the reacting pair written out again.
+  struct Pair {
+    double u = 0, v = 0;
+  } nextToA, nextToB;
+  const auto advance = [&](Pair& p, double a, double b) {
+    const double u2v = p.u * p.u * p.v;
+    const Pair q{p.u + dt * ((a - p.u) + 0.7 * (u2v - p.u)),
+                 p.v + dt * ((1.0 - u2v) + (b - 1.25 * p.v))};
+    p = q;
+  };
+  for (int s = 0; s < quorvel::kHistorySteps; ++s) {
+    advance(nextToA, closedForm(s), 0.0);
+    advance(nextToB, 0.0, closedForm(s));
+    if (s % 1000 == 999 || s == 1) {
+      EXPECT_NEAR(grid.historyA[567][s], nextToA.u, 1e-11 * std::fabs(nextToA.u)) << s;
+      EXPECT_NEAR(grid.historyB[1][s], nextToB.v, 1e-11 * std::fabs(nextToB.v)) << s;
+    }
+  }
+  EXPECT_EQ(grid.historyTime[4999], 0.0004999000000000049);
+  // Far field: U stays 0 and V' = V + dt (1 - 1.25 V).
+  EXPECT_EQ(grid.historyA[999][4999], 0.0);
+  EXPECT_NEAR(grid.historyB[999][4999], 4.99843814e-4, 1e-12);
 }
 
 TEST(WellMixedReaction, FirstStepsAndLines) {

@@ -128,8 +128,9 @@ TEST(ConcentrationReader, StepsPastTheTableAreReadButNotStored) {
   EXPECT_EQ(splitOutputLines(log.str())[1], "timestep=1");
 }
 
-// Three sites, surface 0 of one vertex, surface 1 of three, one tetrahedron.
-void buildGrid(VoronoiGrid& g) {
+// Three sites, surface 0 of one vertex, surface 1 of three, one tetrahedron;
+// with surfaces = 1 only surface 0.
+void buildGrid(VoronoiGrid& g, int surfaces = 2) {
   using quorvel::allocateRecords;
   g.vorosize = 3;
   g.voroVertex = allocateRecords<Vertexx>(3);
@@ -169,14 +170,18 @@ void buildGrid(VoronoiGrid& g) {
   g.tetrasize = 1;
   for (int k = 0; k < 4; ++k) g.tetragrid[0].sites[k] = &g.voroVertex[k % 3];
   g.tetragridPresent = true;
+  if (surfaces == 1) {
+    g.NumberOfSurfaces = 1;
+    quorvel::releaseRecords(g.suvoVertex[1]);
+  }
 }
 
 struct SavedGrid {
-  SavedGrid() {
+  explicit SavedGrid(int surfaces = 2) {
     gridPath = dir.filePath("cell.grid");
     simPath = dir.filePath("sim.dat");
     VoronoiGrid g(nullptr);
-    buildGrid(g);
+    buildGrid(g, surfaces);
     std::ostringstream ignored;
     quorvel::ScopedLogCapture capture(ignored);
     QString name = gridPath;
@@ -208,6 +213,28 @@ QStringList loadLines(VoronoiGrid& g, const SavedGrid& s) {
   return lines.mid(prefix.size());
 }
 
+// The subdomain census of the saved grid.
+const QStringList census = {"DomainCount 0 =1", "DomainCount 1 =2", "DomainCount 2 =0",
+                            "Jumpcounts=3"};
+
+// What a load of the saved grid prints before the volume file.
+QStringList volumeLoadHead() {
+  return QStringList({"vorosize=3"}) << census << "minindex=1 mindist=0.2"
+                                     << " done, now loading simulation data.";
+}
+
+// The lines between the volume data and the molecule counts.
+QStringList indexLines() {
+  return {"end volume data",
+          "",
+          "Printing tetragrid indices:",
+          "maxindex=2",
+          "minindex=0",
+          "Printing surftrigrid indices:",
+          "surf maxindex=0",
+          "surf minindex=100000"};
+}
+
 QString volumeRow(int j, double a, double b) {
   QString row = QString::number(j) + " : " + QString::number(a) + ' ' + QString::number(b) + ' ';
   for (int t = 2; t < 50; ++t) row += "0 ";
@@ -223,12 +250,8 @@ TEST(SimulationResults, LoadFillsTheTablesAndPrintsItsDiagnostics) {
                  beDoubles({0.5, 1, 0.25, kEnd, 1.5, 1, 0.5, 2.9, 7.0, kEnd}));
   VoronoiGrid g(nullptr);
   const QStringList lines = loadLines(g, s);
-  const QStringList census = {"DomainCount 0 =1", "DomainCount 1 =2", "DomainCount 2 =0",
-                              "Jumpcounts=3"};
-  QStringList expected = {"vorosize=3"};
-  expected << census << "minindex=1 mindist=0.2"
-           << " done, now loading simulation data."
-           << "timestep=0.5"
+  QStringList expected = volumeLoadHead();
+  expected << "timestep=0.5"
            << "timestep=1.5"
            << "numberoftimesteps=2"
            << "maximum timestep : 1.5"
@@ -245,14 +268,7 @@ TEST(SimulationResults, LoadFillsTheTablesAndPrintsItsDiagnostics) {
            << "Inconsistency @ si=2"
            << "check over."
            << "Volume data:" << volumeRow(0, 2, 4) << volumeRow(1, 5, 0) << volumeRow(2, 1, 0)
-           << "end volume data"
-           << ""
-           << "Printing tetragrid indices:"
-           << "maxindex=2"
-           << "minindex=0"
-           << "Printing surftrigrid indices:"
-           << "surf maxindex=0"
-           << "surf minindex=100000"
+           << indexLines()
            << "Number of Molecules at t= 0 is 3.75e+11  and # of molecules in surface =1.875e+15"
            << "Number of Molecules at t= 1 is 6e+11  and # of molecules in surface =3.75e+15"
            << "o.k."
@@ -274,6 +290,8 @@ TEST(SimulationResults, LoadFillsTheTablesAndPrintsItsDiagnostics) {
   EXPECT_EQ(quorvel::recordMemoryInUse(), held);
 }
 
+// Files that cannot be opened read as empty and say that they were not
+// loaded.
 TEST(SimulationResults, MissingFilesReadAsEmpty) {
   SavedGrid s;
   ASSERT_TRUE(s.ok);
@@ -283,11 +301,43 @@ TEST(SimulationResults, MissingFilesReadAsEmpty) {
   EXPECT_TRUE(lines.contains("maximum timestep : 0"));
   EXPECT_TRUE(lines.contains("maxconc=0"));
   EXPECT_TRUE(lines.contains("maxconc_surf=0"));
+  EXPECT_FALSE(lines.contains("simulation data loaded."));
+  EXPECT_FALSE(lines.contains("simulation surface data loaded."));
+  EXPECT_TRUE(
+      lines.contains("simulation data not loaded: \"" + s.simPath + "\" cannot be opened."));
+  EXPECT_TRUE(lines.contains("simulation surface data not loaded: \"" + s.simPath +
+                             "_surface\" cannot be opened."));
   EXPECT_FALSE(lines.join('\n').contains("Number of Molecules"));
   EXPECT_EQ(g.numberoftimesteps, 0);
   ASSERT_NE(g.conctimex, nullptr);
   EXPECT_EQ(g.conctimex[2][0], 0.0);
   EXPECT_EQ(g.conctimex_surf[2][0], 0.0);
+}
+
+// A grid of one surface has no surface data to load nor an element to report.
+TEST(SimulationResults, AGridWithoutASecondSurfaceLoadsTheVolumeData) {
+  SavedGrid s(1);
+  ASSERT_TRUE(s.ok);
+  writeFileBytes(s.simPath, beDoubles({0.5, 2, 1.0, kEnd}));
+  writeFileBytes(s.simPath + "_surface", beDoubles({0.5, 0, 9.0, kEnd}));
+  VoronoiGrid g(nullptr);
+  const QStringList lines = loadLines(g, s);
+  QStringList expected = volumeLoadHead();
+  expected << "timestep=0.5"
+           << "numberoftimesteps=1"
+           << "maximum timestep : 0.5"
+           << "maxconc=1"
+           << "simulation data loaded." << census
+           << "The grid has no second surface: no surface simulation data loaded."
+           << "Volume data:" << volumeRow(0, 0, 0) << volumeRow(1, 0, 0) << volumeRow(2, 1, 0)
+           << indexLines()
+           << "Number of Molecules at t= 0 is 7.5e+10  and # of molecules in surface =0"
+           << "No surface element above y=0.95: no element report.";
+  EXPECT_EQ(lines, expected);
+  EXPECT_EQ(g.numberoftimesteps, 1);
+  EXPECT_EQ(g.conctimex[2][0], 1.0);
+  EXPECT_EQ(g.conctimex_surf, nullptr);
+  EXPECT_EQ(g.maxconc_surf, 0.0);
 }
 
 TEST(SimulationResults, AGridThatDoesNotLoadStopsTheLoad) {

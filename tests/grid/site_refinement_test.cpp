@@ -139,6 +139,42 @@ TEST(SiteRefinement, RefinementStopsAtTheEndOfTheSiteArray) {
   EXPECT_EQ(log.str(), "The site array is full; no more sites are inserted.\n");
 }
 
+// The sites of surface row 1 near the point get a site at each corner of
+// their faces, unless one inserted by this call lies close by; surface-layer
+// sites, sites far off and sites outside the row take no part.
+TEST(SiteRefinement, RefinementNearAPointOfASurfaceRow) {
+  HandGrid h(5, 12);
+  h.grid.InitialGridSpacing = 1.0;  // corners within 0.35 of an inserted site are skipped
+  h.site(0).refinementLevel = 3;
+  h.link(0, 1, {h.corner(0.5, 0, 0), h.corner(0.5, 0.2, 0), h.corner(0.5, 2, 0)});
+  h.site(1).x = 0.1;  // near, but on the surface layer
+  h.site(1).surfaceVertex = true;
+  h.link(1, 0, {h.corner(0.1, 5, 0)});
+  h.link(2, 0, {h.corner(2, 7, 0)});  // in the row, but beyond the radius
+  h.site(3).x = 0.2;                  // near, but not in the row
+  h.link(3, 0, {h.corner(0.2, 9, 0)});
+  h.grid.surfaceSites = allocateRecords<Vertexx**>(2);
+  h.grid.surfaceSites[1] = allocateRecords<Vertexx*>(6);
+  for (int k = 0; k < 3; ++k) h.grid.surfaceSites[1][k] = &h.site(k);
+  h.grid.DomainSize = allocateRecords<int>(2);
+  h.grid.DomainSize[1] = 3;
+  const double point[3] = {0, 0, 0};
+  h.grid.refineNearPointOnSurface(1, point, 0.5);
+  ASSERT_EQ(h.grid.vorosize, 7);
+  ASSERT_EQ(h.grid.DomainSize[1], 5);
+  const double ys[2] = {0.0, 2.0};
+  for (int k = 0; k < 2; ++k) {
+    const Vertexx& v = h.site(5 + k);
+    EXPECT_EQ(h.grid.surfaceSites[1][3 + k], &v);
+    EXPECT_EQ(v.index, 5 + k);
+    EXPECT_DOUBLE_EQ(v.x, 0.5);
+    EXPECT_DOUBLE_EQ(v.y, ys[k]);
+    EXPECT_EQ(v.subdomain, 1);
+    EXPECT_EQ(v.refinementLevel, 4);
+  }
+  quorvel::releaseRows(h.grid.surfaceSites);
+}
+
 TEST(SiteRefinement, SurfaceRefinementProjectsOntoTheSphere) {
   VoronoiGrid grid(nullptr);
   grid.NumberOfSurfaces = 1;

@@ -68,12 +68,13 @@ void expectLinksInsideArrays(const VoronoiGrid& g) {
 }  // namespace
 
 TEST_F(GeneratedGrid, SingleCellIsRebuiltIntoGrownArrays) {
+  // The last inner site well inside the inner sphere: far down the array.
   int vi = -1;
-  for (int i = 0; i < grid_.vorosize && vi < 0; ++i) {
+  for (int i = 0; i < grid_.vorosize; ++i) {
     const Vertexx& v = grid_.voroVertex[i];
-    if (!v.surfaceVertex && radius(v) < 0.4) vi = i;
+    if (!v.surfaceVertex && radius(v) < 0.6) vi = i;
   }
-  ASSERT_GE(vi, 0);
+  ASSERT_GT(vi, 51);
   const int dualBefore = grid_.dualsize;
   const int facesBefore = grid_.interfacesize;
   const int missed[1] = {vi + 1};
@@ -86,6 +87,21 @@ TEST_F(GeneratedGrid, SingleCellIsRebuiltIntoGrownArrays) {
   EXPECT_EQ(grid_.interfacesize, facesBefore + v.numnb);
   EXPECT_GT(grid_.dualsize, dualBefore);
   expectLinksInsideArrays(grid_);
+  // The neighbours come from the site's nearest candidates, wherever those
+  // lie in the array.
+  const auto dist = [&](const Vertexx& w) {
+    return std::sqrt((w.x - v.x) * (w.x - v.x) + (w.y - v.y) * (w.y - v.y) +
+                     (w.z - v.z) * (w.z - v.z));
+  };
+  for (int k = 0; k < v.numnb; ++k) {
+    const double d = dist(*v.nb[k]);
+    int nearer = 0;
+    for (int i = 0; i < grid_.vorosize; ++i) {
+      const Vertexx& w = grid_.voroVertex[i];
+      nearer += i != vi && !w.surf2Vertex && dist(w) < d;
+    }
+    EXPECT_LT(nearer, 50) << "neighbour " << k;
+  }
   double ctr[3];
   grid_.voroVertex[vi].cellCorners.clear();
   EXPECT_GT(grid_.computeVoroCellCtr(grid_.voroVertex, vi, ctr), 0);

@@ -133,6 +133,100 @@ TEST(SphereSurfaces, VerticesLieOnTheirSphereWithRadialNormals) {
   EXPECT_DOUBLE_EQ(sg.grid.surfMinSpacing[1], nearest);
 }
 
+// Ring by ring from the equator, each vertex of a doubled ring followed by
+// its mirror; the offsets (5 r / 32767 - 1) 0.02 drawn x, y, z per vertex.
+TEST(SphereSurfaces, VerticesFollowTheRingsAndTheirOffsets) {
+  SurfaceGrid sg(1, 300);
+  const double centre[3] = {0.25, -0.5, 1.5};
+  const double R = 0.8;
+  int draws = 0;
+  const auto draw = [](int k) { return (k * 7919) % 32768; };
+  quorvel::setRandom15Source([&] { return draw(++draws); });
+  sg.generate(0, R, centre);
+  quorvel::setRandom15Source(nullptr);
+  const double h = spacingFor(300), A = sg.grid.SurfaceAdjustment;
+  const double dtheta = 2.0 * std::asin(h / (2.0 * R)) / A;
+  int used = 0;
+  const auto offset = [&] { return (5.0 * draw(++used) / 32767.0 - 1.0) * 0.02; };
+  int m = 0;
+  int wrong = 0;
+  const auto expectVertex = [&](double x, double y, double z) {
+    const double len = std::sqrt(x * x + y * y + z * z);
+    const double want[3] = {x * R / len + centre[0], y * R / len + centre[1],
+                            z * R / len + centre[2]};
+    ASSERT_LT(m, sg.grid.suvosizepart[0]);
+    const Vertexx& v = sg.grid.suvoVertex[0][m];
+    const double got[3] = {v.x, v.y, v.z};
+    for (int d = 0; d < 3; ++d) wrong += std::fabs(got[d] - want[d]) > 1e-12;
+    ++m;
+  };
+  for (double theta = 1.57085; theta > 0; theta -= dtheta) {
+    const int n = static_cast<int>(std::sin(theta) * 6.2834 * R * A / h + 0.5);
+    for (int j = 0; j < n; ++j) {
+      const double phi = 2.0 * 3.1417 * j / n;
+      const double rx = R * std::sin(theta) * std::cos(phi);
+      const double ry = R * std::sin(theta) * std::sin(phi);
+      const double rz = R * std::cos(theta);
+      const double r1 = offset(), r2 = offset(), r3 = offset();
+      expectVertex(rx + r1, ry + r2, rz + r3);
+      if (theta < 1.57085) {
+        const double q1 = offset(), q2 = offset(), q3 = offset();
+        expectVertex(rx + q1, ry + q2, -rz + q3);
+      }
+    }
+  }
+  EXPECT_EQ(m, sg.grid.suvosizepart[0]);
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(used, draws);
+}
+
+// Seven vertices and the pole on one small circle: every pair of the pole's
+// bisectors with them meets at the circle's centre, more corner points than
+// a surface cell holds.
+TEST(SphereSurfaces, SurfaceCellsCutAtTheirCapacitySaySo) {
+  SurfaceGrid sg(1);
+  const double centre[3] = {0, 0, 0};
+  sg.generate(0, 1.0, centre);
+  Vertexx* row = sg.grid.suvoVertex[0];
+  // The circle of the unit sphere at distance 0.1 from X = (0.1, 0, 1).
+  const double X[3] = {0.1, 0, 1};
+  const double lx = std::sqrt(1.01);
+  const double axis[3] = {X[0] / lx, 0, X[2] / lx};
+  const double along = 1.0 / lx;                         // q . axis on the circle
+  const double across = std::sqrt(1.0 - along * along);  // circle radius
+  const double u[3] = {axis[2], 0, -axis[0]};            // p = along axis - across u
+  const double w[3] = {0, 1, 0};
+  std::vector<std::array<double, 3>> at;
+  for (int k = 0; k < 8; ++k) {
+    const double a = M_PI + k * M_PI / 4;
+    std::array<double, 3> q;
+    for (int d = 0; d < 3; ++d) {
+      q[d] = along * axis[d] + across * (std::cos(a) * u[d] + std::sin(a) * w[d]);
+    }
+    at.push_back(q);
+  }
+  for (const auto& q : std::vector<std::array<double, 3>>{
+           {1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, -1}}) {
+    at.push_back(q);
+  }
+  for (std::size_t k = 0; k < at.size(); ++k) {
+    row[k].x = at[k][0];
+    row[k].y = at[k][1];
+    row[k].z = at[k][2];
+  }
+  ASSERT_NEAR(row[0].x, 0, 1e-12);  // the first is the pole
+  ASSERT_NEAR(row[0].z, 1, 1e-12);
+  sg.grid.suvosizepart[0] = static_cast<int>(at.size());
+  const std::string log = sg.relax(0, 1);
+  const std::string head = "The surface cell of vertex 0 on surface 0 has ";
+  const std::size_t line = log.find(head);
+  ASSERT_NE(line, std::string::npos) << log;
+  const int count = std::stoi(log.substr(line + head.size()));
+  EXPECT_GE(count, 21);
+  EXPECT_NE(log.find(std::to_string(count) + " corner points; only the first 20 are kept.\n", line),
+            std::string::npos);
+}
+
 TEST(SphereSurfaces, SettingsThatGiveNoRingStepAreRefused) {
   for (double adjustment : {0.0, -1.0}) {
     SurfaceGrid sg(1);
@@ -219,6 +313,9 @@ TEST(SphereSurfaces, RelaxationKeepsVerticesOnTheSphereAndReportsEveryPass) {
     EXPECT_NEAR(distance(v, centre), 1.0, 1e-12);
     EXPECT_GT(v.volume, 0);
     area += v.volume;
+    // The normals moved with their vertices.
+    EXPECT_NEAR(v.normal[0], v.x - centre[0], 1e-12);
+    EXPECT_NEAR(v.normal[2], v.z - centre[2], 1e-12);
   }
   // The cells tile the polyhedron of tangent planes, a little larger than
   // the sphere.

@@ -225,8 +225,9 @@ TEST(VoronoiQhull, PointAtInfinityLeftOutOfTheChain) {
   g.vorosize = 2;
   g.voroVertex = allocateRecords<Vertexx>(2);
   g.qhullRegions = allocateRecords<QhullRegion>(2);
-  for (int c = 0; c < 4; ++c) g.qhullRegions[1].corners[c] = &q[c];
+  for (int c = 0; c < 4; ++c) g.qhullRegions[1].corners.append(&q[c]);
   g.qhullRegions[1].count = 4;
+  g.qhullRegionCount = 2;
   RecordingGlSink sink;
   std::ostringstream log;
   quorvel::drawVoronoiQhull(&g, 1, numberedTable(), sink, log);
