@@ -316,8 +316,14 @@ class SurfaceTesselation : public QWidget {
   void segmentImageChannels2D(const QImage& image);
   // Slice z of voxelData: green above g, else blue above b, else black.
   void displayThresholdedSlice(int greenThresholdValue, int blueThresholdValue, int z);
-  // Reads the "A_red" series into binaryVolume and surfaceShell.
+  // Reads the "A_red" series into binaryVolume and surfaceShell, each slice
+  // zReplicationFactor times; nslices becomes the replicated depth.
   void loadRedImageSeries();
+  // The series' own slice count and the depth it was replicated to by the
+  // last read: reading again while nslices still holds that depth starts
+  // from the series' slices instead of replicating the replicas.
+  int redSeriesSlices = 0;
+  int redSeriesDepth = 0;
 
   int maskDepth = 3;  // planes of the masks and label volumes below
   int maskPlane = 1;  // the plane that holds the image
