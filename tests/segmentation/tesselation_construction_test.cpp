@@ -420,44 +420,34 @@ TEST(VertexNormals, EveryTriangleIsTriedInBothTurnsAndCountedAgainstTheNeighbour
 
 namespace {
 
-// The octahedron of radius 3 around (11, 11, 11) micrometres inside a ball of
-// radius 6, on a stack whose slices are replicated twice: one voxel per
-// micrometre in x and y, two per micrometre in z, and a z shift that zmin
-// does not cancel (0 - 1 - 4 = -5), so voxel z = 2 Z + 5. The normalised
-// positions are the micrometres divided by 23.
-void replicatedOctahedron(SurfaceTesselation& st) {
-  octahedron(st, 6);
-  for (TesselationVertex& v : st.voronoiVertices) {
-    v.x = v.realX / 23;
-    v.y = v.realY / 23;
-    v.z = v.realZ / 23;
-  }
-  const int n = 23, nz = 50;
-  st.zReplicationFactor = 2;
-  st.zmin = 0;
-  st.nslices = nz;
-  st.binaryVolume.reset(n, n, nz, 0);
-  for (int x = 0; x < n; ++x)
-    for (int y = 0; y < n; ++y)
-      for (int z = 0; z < nz; ++z) {
-        const double Z = 0.5 * (z - 5);
-        if ((x - 11) * (x - 11) + (y - 11) * (y - 11) + (Z - 11) * (Z - 11) <= 36)
-          st.binaryVolume.at(x, y, z) = 1;
-      }
-}
-
+// A flat fan at z = 5 micrometres (centre and four ring vertices one
+// micrometre out) over a sheet one voxel thick, on a stack whose slices are
+// replicated twice with a z shift that zmin does not cancel (0 - 1 - 4 = -5):
+// voxel z = 2 Z + 5. A triangle's side test point lies 1.5 micrometres off
+// the fan: below it in voxel 12, the sheet; above it in voxel 18, empty. So
+// every normal must end up pointing up, and a z mapping off by one voxel
+// either way misses the sheet. Normalised positions are a tenth of the
+// micrometres.
 TEST(TriangleGrid, SideTestMapsMicrometresThroughTheReplicatedZShift) {
   auto st = makeTesselation();
-  replicatedOctahedron(*st);
-  captured([&] { st->buildSurfaceTriangleGrid(); });
-  ASSERT_EQ(st->surftrisizepart[0], 8);
-  const double c = 11.0 / 23;
-  for (int t = 0; t < 8; ++t) {
-    const TesselationTriangle& tri = st->surftrigrid[0][t];
-    double outward = 0;
-    for (int k = 0; k < 3; ++k) outward += tri.normal[k] * (tri.centroid[k] - c);
-    EXPECT_GT(outward, 0) << t;
+  setVertices(*st, {{5, 5, 5}, {6, 5, 5}, {5, 6, 5}, {4, 5, 5}, {5, 4, 5}},
+              {{1, 2, 3, 4}, {0, 2, 4}, {0, 1, 3}, {0, 2, 4}, {0, 1, 3}}, 5);
+  for (TesselationVertex& v : st->voronoiVertices) {
+    v.x = v.realX / 10;
+    v.y = v.realY / 10;
+    v.z = v.realZ / 10;
   }
+  st->xrange = st->yrange = st->xsize = st->ysize = 10;
+  st->nslices = 20;
+  st->voxelSizeX = st->voxelSizeY = st->voxelSizeZ = 1.0;
+  st->zReplicationFactor = 2;
+  st->zmin = 0;
+  st->binaryVolume.reset(10, 10, 20, 0);
+  for (int x = 0; x < 10; ++x)
+    for (int y = 0; y < 10; ++y) st->binaryVolume.at(x, y, 12) = 1;
+  captured([&] { st->buildSurfaceTriangleGrid(); });
+  ASSERT_EQ(st->surftrisizepart[0], 4);
+  for (int t = 0; t < 4; ++t) EXPECT_NEAR(st->surftrigrid[0][t].normal[2], 1.0, 1e-12) << t;
 }
 
 // A vertex with four neighbours of which only three close triangles: its
