@@ -112,6 +112,23 @@ TEST(BridgeGaps2D, LonePixelStaysAndFrameIsNotWritten) {
   EXPECT_EQ(setPixels(m, 1), (Pixels{{2, 2}, {2, 3}, {2, 4}, {3, 3}}));
 }
 
+// A 2 x 2 green block grows by three bridging rounds: to 12 pixels (two more
+// on each side), 24 (the corners and the next two on each side), then 40.
+TEST_F(InTempDir, ChannelSegmentationBridgesEveryMaskThreeTimes) {
+  QImage img = blackImage(40, 20);
+  fillBlock(img, 9, 9, 10, 10, qRgb(0, 200, 0));
+  fillBlock(img, 29, 9, 30, 10, qRgb(0, 0, 200));
+  st->minComponentSize = 1;
+  st->segmentImageChannels2D(img);
+  const int green = st->greenLabels.at(9, 9, 1), blue = st->blueLabels.at(29, 9, 1);
+  ASSERT_GT(green, 0);
+  ASSERT_GT(blue, 0);
+  EXPECT_EQ(st->greenComponentSizes2D[green], 40);
+  EXPECT_EQ(st->blueComponentSizes2D[blue], 40);
+  EXPECT_EQ(st->greenMask.at(6, 9, 1), 1);  // reached in the third round only
+  EXPECT_EQ(st->greenMask.at(7, 7, 1), 0);
+}
+
 TEST(ProximityBand, SameAsTestingEveryPair) {
   ensureQtApp();
   QImage img = blackImage(23, 17);
