@@ -140,6 +140,8 @@ class SurfaceTesselation : public QWidget {
 
   // --- surface tesselation construction (tesselation_construction*.cpp) ---
   // Each builder works on the tesselation fields and writes its progress lines.
+  // Searches over nodes and vertices compare normalised positions; the tests
+  // against binaryVolume map physical ones (micrometres) back to voxels.
   void extractVoxelSurface();
   void buildSurfaceNodeGraph();
   void buildCubeSurfaceNodes();
