@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <algorithm>
 
@@ -76,8 +77,30 @@ ControlWin::ControlWin(SurfaceTesselation* t)
 
 ControlWin::~ControlWin() = default;
 
+int ControlWin::followStack(int z) {
+  if (!tesselation) return z;
+  const int slices = tesselation->getNumberOfSlices();
+  if (slices != numberOfSlices) {
+    numberOfSlices = slices;
+    const int lastSlice = std::max(0, numberOfSlices - 1);
+    // The new range may move a slider's value; that is no user's choice.
+    for (QSlider* s : {zSlider, resultSlider}) {
+      const QSignalBlocker quiet(s);
+      s->setRange(0, lastSlice);
+    }
+  }
+  return std::clamp(z, 0, std::max(0, numberOfSlices - 1));
+}
+
+void ControlWin::showEvent(QShowEvent* event) {
+  followStack(0);
+  QWidget::showEvent(event);
+}
+
 void ControlWin::showThresholdedSlice() {
-  if (tesselation) tesselation->displayThresholdedSlice(greenValue, blueValue, currentZ);
+  if (!tesselation) return;
+  currentZ = followStack(currentZ);
+  tesselation->displayThresholdedSlice(greenValue, blueValue, currentZ);
 }
 
 void ControlWin::displayThresholdGREEN(int v) {
@@ -95,13 +118,14 @@ void ControlWin::displayThresholdBLUE(int v) {
 }
 
 void ControlWin::displayZ(int v) {
+  v = followStack(v);
   logStream() << "i=" << v << endl;
   currentZ = v;
   showThresholdedSlice();
 }
 
 void ControlWin::displayResult(int v) {
-  if (tesselation) tesselation->displayImageSlice(v);
+  if (tesselation) tesselation->displayImageSlice(followStack(v));
 }
 
 void ControlWin::setThresholds() {

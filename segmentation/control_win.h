@@ -15,7 +15,9 @@ class ControlWin : public QWidget {
 
  public:
   // The stack is not owned and must outlive the window; it is read on every
-  // display. The slice sliders keep the slice count of construction.
+  // display. The slice sliders follow the stack loaded: a slot that finds
+  // another slice count first narrows or widens them, and no display goes
+  // past the last slice.
   explicit ControlWin(SurfaceTesselation* tesselation);
   ~ControlWin() override;
 
@@ -41,4 +43,10 @@ class ControlWin : public QWidget {
 
  private:
   void showThresholdedSlice();
+  // Sets the slice sliders to the stack's slices when its count changed and
+  // returns z limited to them (0 when the stack has none).
+  int followStack(int z);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
 };

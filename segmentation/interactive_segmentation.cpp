@@ -110,7 +110,12 @@ void SurfaceTesselation::saveDataManual() {
   QByteArray manual = DATAPATH_manual.toLocal8Bit();
   log << "Saving data ... " << endl;
   log << "DATAPATH_manual = " << manual.constData() << endl;
-  const quorvel::ManualDatasetPath p = quorvel::scanManualDatasetPath(DATAPATH_manual, log);
+  // The data set's path is read as absolute: a relative one would lose its
+  // first character. It is taken from the working directory.
+  const QString manualPath = DATAPATH_manual.isEmpty() || QDir::isAbsolutePath(DATAPATH_manual)
+                                 ? DATAPATH_manual
+                                 : QDir::current().absoluteFilePath(DATAPATH_manual);
+  const quorvel::ManualDatasetPath p = quorvel::scanManualDatasetPath(manualPath, log);
   if (!p.ok) {
     log << "Cannot tell the data set from \"" << manual.constData()
         << "\": no directory holds the slice file; nothing saved." << endl;
@@ -120,7 +125,8 @@ void SurfaceTesselation::saveDataManual() {
     log << "No labelled stack loaded: no results written." << endl;
     return;
   }
-  pathPrefix = DATAPATH_manual;
+  // pathPrefix stays as it is: a later batch run puts it in front of its
+  // results table, and the chosen slice file is no directory to write to.
   log << "DATAPATH=" << p.dataPath.toLocal8Bit().constData() << endl;
   log << "dirname subject=" << p.subject.toLocal8Bit().constData() << endl;
 

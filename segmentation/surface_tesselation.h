@@ -140,6 +140,8 @@ class SurfaceTesselation : public QWidget {
 
   // --- surface tesselation construction (tesselation_construction*.cpp) ---
   // Each builder works on the tesselation fields and writes its progress lines.
+  // Searches over nodes and vertices compare normalised positions; the tests
+  // against binaryVolume map physical ones (micrometres) back to voxels.
   void extractVoxelSurface();
   void buildSurfaceNodeGraph();
   void buildCubeSurfaceNodes();
@@ -316,8 +318,14 @@ class SurfaceTesselation : public QWidget {
   void segmentImageChannels2D(const QImage& image);
   // Slice z of voxelData: green above g, else blue above b, else black.
   void displayThresholdedSlice(int greenThresholdValue, int blueThresholdValue, int z);
-  // Reads the "A_red" series into binaryVolume and surfaceShell.
+  // Reads the "A_red" series into binaryVolume and surfaceShell, each slice
+  // zReplicationFactor times; nslices becomes the replicated depth.
   void loadRedImageSeries();
+  // The series' own slice count and the depth it was replicated to by the
+  // last read: reading again while nslices still holds that depth starts
+  // from the series' slices instead of replicating the replicas.
+  int redSeriesSlices = 0;
+  int redSeriesDepth = 0;
 
   int maskDepth = 3;  // planes of the masks and label volumes below
   int maskPlane = 1;  // the plane that holds the image

@@ -55,6 +55,9 @@ void SurfaceTesselation::extractVoxelSurface() {
   const Extents e = innerExtents(xrange, yrange, nslices, binaryVolume, surfaceShell);
   logStream() << "bh=" << countInner(surfaceShell, e) << endl;
   logStream() << "b_=" << countInner(binaryVolume, e) << endl;
+  // The shell is this object's: bytes an earlier object left would become
+  // nodes of a surface that is not there.
+  std::fill(surfaceShell.data(), surfaceShell.data() + surfaceShell.size(), 0);
 
   int deleted = 0, total = 0;
   for (int y = 1; y < e.ny - 1; ++y)
@@ -268,13 +271,16 @@ void SurfaceTesselation::relaxVoronoiVertices() {
         }
       }
     }
-    // Both positions take the node's physical one: the triangle builder
-    // maps vertex positions back to voxels through the voxel sizes.
+    // Each position takes the node's of its kind: the node searches compare
+    // normalised positions, the voxel tests map physical ones.
     const SurfaceNode& node = surfaceNodes[chosen];
     TesselationVertex& vertex = voronoiVertices[v];
-    vertex.x = vertex.realX = node.realX;
-    vertex.y = vertex.realY = node.realY;
-    vertex.z = vertex.realZ = node.realZ;
+    vertex.x = node.x;
+    vertex.y = node.y;
+    vertex.z = node.z;
+    vertex.realX = node.realX;
+    vertex.realY = node.realY;
+    vertex.realZ = node.realZ;
     vertex.nodeIndex = chosen;
     previousNode = chosen;
   }

@@ -21,6 +21,12 @@ inline Vec3 minus(const Vec3& a, const Vec3& b) { return {a[0] - b[0], a[1] - b[
 
 inline double length(const Vec3& a) { return std::sqrt(dotProduct(a, a)); }
 
+// a scaled to unit length; a zero vector stays zero.
+inline Vec3 unit(const Vec3& a) {
+  const double l = length(a);
+  return l > 0 ? Vec3{a[0] / l, a[1] / l, a[2] / l} : a;
+}
+
 // c and d lie on the same side of the line through a and b.
 inline bool sameSide(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d) {
   const Vec3 ab = minus(b, a);

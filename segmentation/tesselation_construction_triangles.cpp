@@ -44,6 +44,14 @@ bool hasCorner(const TesselationTriangle& t, const TesselationVertex* v) {
   return t.corners[0] == v || t.corners[1] == v || t.corners[2] == v;
 }
 
+// Voxel coordinates (not rounded) of a position in micrometres: the inverse
+// of the physical mapping of the node graph.
+Vec3 voxelOf(const SurfaceTesselation& st, const Vec3& p) {
+  const int zShift = st.zmin - st.zReplicationFactor / 2 - 2 * st.zReplicationFactor;
+  return {p[0] / st.voxelSizeX - st.xmin, p[1] / st.voxelSizeY - st.ymin,
+          st.zReplicationFactor * p[2] / st.voxelSizeZ - zShift};
+}
+
 }  // namespace
 
 int SurfaceTesselation::nearestRegionNode(int vertex, int slot) const {
@@ -51,7 +59,9 @@ int SurfaceTesselation::nearestRegionNode(int vertex, int slot) const {
   const TesselationVertex& v = voronoiVertices[vertex];
   if (slot < 0 || slot >= v.triangleCount || !v.triangles[slot]) return 0;
   const Vec3 centroid = v.triangles[slot]->centroid;
-  const int count = std::min(SurfaceSize, static_cast<int>(surfaceNodes.size()));
+  // Every node of the graph counts: the cube and brick builders leave
+  // SurfaceSize, the voxel shell's count, at 0.
+  const int count = std::max(0, std::min(surfaceNodeCount, static_cast<int>(surfaceNodes.size())));
   double best = 1e7;
   int chosen = 0;
   for (int n = 0; n < count; ++n) {
@@ -117,7 +127,6 @@ void SurfaceTesselation::buildSurfaceTriangleGrid() {
   surftrisizepart[0] = t;
   logStream() << "Number of triangle elements in dual surface grid #" << 0 << " = " << t << endl;
 
-  const int zShift = zmin - zReplicationFactor / 2 - 2 * zReplicationFactor;
   // The test voxel stays inside the stack and inside binaryVolume.
   auto limit = [](long v, int hi) { return static_cast<int>(std::max(1L, std::min<long>(v, hi))); };
   const int hx = std::min(xsize, binaryVolume.nx()) - 1;
@@ -128,18 +137,19 @@ void SurfaceTesselation::buildSurfaceTriangleGrid() {
     const Vec3 c0 = position(*tri.corners[0]), c1 = position(*tri.corners[1]),
                c2 = position(*tri.corners[2]);
     for (int a = 0; a < 3; ++a) tri.centroid[a] = (c0[a] + c1[a] + c2[a]) / 3.0;
-    Vec3 normal = crossProduct(minus(c1, c0), minus(c2, c0));
-    const double len = length(normal);
-    if (len > 0)
-      for (double& x : normal) x /= len;
-    tri.normal = normal;
-    const double reach = 1.5 * length(minus(c0, c1));
-    Vec3 test;
-    for (int a = 0; a < 3; ++a) test[a] = tri.centroid[a] + reach * normal[a];
+    tri.normal = unit(crossProduct(minus(c1, c0), minus(c2, c0)));
     if (hx < 1 || hy < 1 || hz < 1) continue;
-    const int ix = limit(std::lround(test[0] / voxelSizeX - xmin), hx);
-    const int iy = limit(std::lround(test[1] / voxelSizeY - ymin), hy);
-    const int iz = limit(std::lround(zReplicationFactor * test[2] / voxelSizeZ - zShift), hz);
+    // The side test runs in micrometres, the space the voxel mapping inverts.
+    const Vec3 r0 = realPosition(*tri.corners[0]), r1 = realPosition(*tri.corners[1]),
+               r2 = realPosition(*tri.corners[2]);
+    const Vec3 realNormal = unit(crossProduct(minus(r1, r0), minus(r2, r0)));
+    const double reach = 1.5 * length(minus(r0, r1));
+    Vec3 test;
+    for (int a = 0; a < 3; ++a) test[a] = (r0[a] + r1[a] + r2[a]) / 3.0 + reach * realNormal[a];
+    const Vec3 voxel = voxelOf(*this, test);
+    const int ix = limit(std::lround(voxel[0]), hx);
+    const int iy = limit(std::lround(voxel[1]), hy);
+    const int iz = limit(std::lround(voxel[2]), hz);
     if (binaryVolume.at(ix, iy, iz)) {
       for (double& x : tri.normal) x = -x;
       std::swap(tri.corners[1], tri.corners[2]);
@@ -164,10 +174,9 @@ void SurfaceTesselation::buildSurfaceTriangleGrid() {
 
 void SurfaceTesselation::computeVertexNormals() {
   const int vertexCount = std::min(voronoiVertexCount, static_cast<int>(voronoiVertices.size()));
-  const int zShift = zmin - zReplicationFactor / 2 - 2 * zReplicationFactor;
   for (int vi = 0; vi < vertexCount; ++vi) {
     TesselationVertex& v = voronoiVertices[vi];
-    const Vec3 pv = position(v);
+    const Vec3 pv = position(v), rv = realPosition(v);
     Vec3 sum{0, 0, 0};
     int accepted = 0;
     // Candidates: each neighbour u and each neighbour w of u that is also a
@@ -177,27 +186,25 @@ void SurfaceTesselation::computeVertexNormals() {
       for (int q = 0; q < u.neighbourCount; ++q) {
         const TesselationVertex* w = u.neighbours[q];
         if (w == &v || !lists(v, w)) continue;
-        const Vec3 pu = position(u), pw = position(*w);
-        Vec3 normal = crossProduct(minus(pu, pv), minus(pw, pv));
-        const double len = length(normal);
-        if (len <= 0) continue;
-        for (double& x : normal) x /= len;
-        const double step = 0.01 * length(minus(pu, pv));
+        const Vec3 normal = unit(crossProduct(minus(position(u), pv), minus(position(*w), pv)));
+        // The side test runs in micrometres, the space the voxel mapping inverts.
+        const Vec3 ru = realPosition(u), rw = realPosition(*w);
+        const Vec3 realNormal = unit(crossProduct(minus(ru, rv), minus(rw, rv)));
+        if (length(normal) <= 0 || length(realNormal) <= 0) continue;
+        const double step = 0.01 * length(minus(ru, rv));
         Vec3 test;
-        for (int a = 0; a < 3; ++a) test[a] = (pv[a] + pu[a] + pw[a]) / 3.0 + step * normal[a];
-        // Positions are physical (see relaxVoronoiVertices): map them to voxels.
-        const int ix = static_cast<int>(std::floor(test[0] / voxelSizeX - xmin + 0.5));
-        const int iy = static_cast<int>(std::floor(test[1] / voxelSizeY - ymin + 0.5));
-        const int iz =
-            static_cast<int>(std::floor(zReplicationFactor * test[2] / voxelSizeZ - zShift + 0.5));
+        for (int a = 0; a < 3; ++a) test[a] = (rv[a] + ru[a] + rw[a]) / 3.0 + step * realNormal[a];
+        const Vec3 voxel = voxelOf(*this, test);
+        const int ix = static_cast<int>(std::floor(voxel[0] + 0.5));
+        const int iy = static_cast<int>(std::floor(voxel[1] + 0.5));
+        const int iz = static_cast<int>(std::floor(voxel[2] + 0.5));
         if (!binaryVolume.contains(ix, iy, iz) || binaryVolume.at(ix, iy, iz)) continue;
         for (int a = 0; a < 3; ++a) sum[a] += normal[a];
         ++accepted;
       }
     }
-    if (accepted > 0)
-      for (double& x : sum) x /= accepted;
-    v.normal = sum;
+    // The mean of the accepted directions, as a unit normal.
+    v.normal = unit(sum);
     if (accepted != v.neighbourCount)
       logStream() << "c!=numberofneighbors pppppppppppppppppppppppppppppppppppppppppppppppp"
                   << endl;

@@ -149,7 +149,11 @@ void SurfaceTesselation::computeVoronoiProximityRegion(QImage* img, int Proximit
     const int cy = static_cast<int>(greenCentroids2D[m][1]);
     if (!img->valid(cx, cy)) continue;
     const QRgb c = img->pixel(cx, cy);
-    if (qBlue(c) == 255)
+    // Proximal means painted by the band and not marked since: a label colour
+    // of the 16-bit image reads back with blue 255 too.
+    const bool inBand =
+        cx < w && cy < h && band[static_cast<size_t>(cy) * w + cx] && c == qRgb(0, 0, 255);
+    if (inBand)
       ++proximal;
     else if (quorvel::isBlackPixel(c))
       ++distal;

@@ -56,4 +56,8 @@ void showImageInLabel(QLabel* label, const QImage& image, int side);
 // Painting needs colours, not palette indices: converts indexed images.
 void ensureTrueColour(QImage& image);
 
+// File name, in the working directory, of slice j (from 0) of the red image
+// series that loadRedImageSeries reads.
+QString redSeriesFileName(int slice);
+
 }  // namespace quorvel

@@ -26,6 +26,10 @@ bool redAt(const QImage& image, int x, int y) {
 
 }  // namespace
 
+QString quorvel::redSeriesFileName(int slice) {
+  return "A_red" + QString::number(slice + kFirstSeriesNumber) + ".png";
+}
+
 void SurfaceTesselation::removeOverlap() {
   std::ostream& log = logStream();
   const QString greenStem = "A_green", redStem = "A_red", outStem = "A_green_mod";
@@ -60,9 +64,11 @@ void SurfaceTesselation::loadRedImageSeries() {
                                    tr("Cannot load %1.").arg(path));
     return;
   }
-  const long long depth = static_cast<long long>(std::max(0, nslices)) * zReplicationFactor;
+  const int seriesSlices =
+      redSeriesDepth > 0 && nslices == redSeriesDepth ? redSeriesSlices : std::max(0, nslices);
+  const long long depth = static_cast<long long>(seriesSlices) * zReplicationFactor;
   if (zReplicationFactor < 1 || depth > std::numeric_limits<int>::max()) {
-    log << "Cannot replicate " << nslices << " slices " << zReplicationFactor
+    log << "Cannot replicate " << seriesSlices << " slices " << zReplicationFactor
         << " times; nothing loaded." << endl;
     return;
   }
@@ -73,9 +79,9 @@ void SurfaceTesselation::loadRedImageSeries() {
   // surfaceShell is written alongside, so it gets the same extent.
   binaryVolume.reset(xrange, yrange, static_cast<int>(depth), 0);
   surfaceShell.reset(xrange, yrange, static_cast<int>(depth), 0);
-  for (int j = 0; j < nslices; ++j) {
+  for (int j = 0; j < seriesSlices; ++j) {
     log << "slice # " << j << endl;
-    const QString name = "A_red" + QString::number(j + kFirstSeriesNumber) + ".png";
+    const QString name = quorvel::redSeriesFileName(j);
     log << "loading file : " << name.toStdString() << endl;
     const QImage slice(name);
     if (slice.isNull()) log << "Error! File could not be read!" << endl;
@@ -90,4 +96,6 @@ void SurfaceTesselation::loadRedImageSeries() {
     }
   }
   nslices = static_cast<int>(depth);
+  redSeriesSlices = seriesSlices;
+  redSeriesDepth = nslices;
 }

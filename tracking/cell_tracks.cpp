@@ -3,11 +3,13 @@
 // surface tesselation. The work is done in cell_track_file and
 // cell_track_analysis.
 #include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 
 #include "platform/log.h"
 #include "platform/settings.h"
 #include "segmentation/surface_tesselation.h"
+#include "segmentation/two_d_segmentation.h"
 #include "tracking/cell_track_analysis.h"
 #include "tracking/cell_track_file.h"
 
@@ -91,6 +93,15 @@ void SurfaceTesselation::readCellTracks() {
 
 void SurfaceTesselation::analyzeCellTracks(int maxTrackNo, int numOfTimesteps, int numOfTracks) {
   std::ostream& os = logStream();
+  // The red series of the working directory is the one source of the
+  // segmented object that the program knows; without it there is nothing
+  // to label the locations against.
+  if (binaryVolume.empty() && QFileInfo::exists(quorvel::redSeriesFileName(0))) {
+    os << "no segmented volume (binaryVolume) loaded: reading the A_red series of the working "
+          "directory"
+       << endl;
+    loadRedImageSeries();
+  }
   if (binaryVolume.empty()) {
     os << "no segmented volume (binaryVolume) loaded: cell tracks not analysed" << endl;
     return;

@@ -10,6 +10,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "grid/voronoi_grid.h"
 #include "platform/log.h"
@@ -170,7 +171,10 @@ datagraph::datagraph(QWidget* parent, VoronoiGrid* grid) : QWidget(parent) {
   lcd = new QLCDNumber;
 
   elementSpinBox = new QSpinBox;
-  elementSpinBox->setRange(0, grid ? grid->innervorosize : 0);
+  // The history tables hold kHistoryCells elements; a larger grid's further
+  // elements have nothing to plot.
+  elementSpinBox->setRange(
+      0, grid ? std::clamp(grid->innervorosize, 0, quorvel::kHistoryCells - 1) : 0);
   elementSpinBox->setValue(0);
   connect(elementSpinBox, QOverload<int>::of(&QSpinBox::valueChanged), this,
           &datagraph::setelementno);

@@ -120,6 +120,6 @@ double plotElementHistory(const VoronoiGrid* grid, int e, const PlotColours& col
   return maxy;
 }
 
-int nextDoubleClickIndex(int counter) { return (counter + 10) % kHistorySteps; }
+int nextDoubleClickIndex(int counter) { return std::clamp(counter + 10, 0, kHistorySteps - 1); }
 
 }  // namespace quorvel

@@ -34,8 +34,8 @@ double plotConcSeries(const VoronoiGrid* grid, int e, const PlotColours& colours
 double plotElementHistory(const VoronoiGrid* grid, int e, const PlotColours& colours, GlSink& sink,
                           std::ostream& log);
 
-// The next time index of the canvas's double click: 10 further on, wrapping
-// back into the stored steps instead of running past them.
+// The next time index of the canvas's double click: 10 further on, but, like
+// the time slider, never past the last stored step (it stays there).
 int nextDoubleClickIndex(int counter);
 
 }  // namespace quorvel

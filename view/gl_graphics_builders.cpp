@@ -292,8 +292,10 @@ GLuint GLGraphics::drawTimeCourse(int z) {
   // The data-graph window's element view has no segmentation data.
   if (surfaceTesselation == nullptr) return compileList(nothing);
   const SurfaceTesselation* st = surfaceTesselation;
+  // The tracker keeps its own extent; a loaded stack's xrange is no scale
+  // for the time course.
   return compileList([st, z](GlSink& sink) {
-    quorvel::drawTimeCourse(st->timeCourseObjects, st->xrange, z, sink, logStream());
+    quorvel::drawTimeCourse(st->timeCourseObjects, st->timeCourseXRange, z, sink, logStream());
   });
 }
 

@@ -232,17 +232,18 @@ void drawGridSurfaceFill(const VoronoiGrid* grid, double transparency, GlSink& s
     if (m <= 0) continue;
     std::vector<int> ids(static_cast<std::size_t>(m));
     std::vector<double> keys(ids.size());
+    // A triangle is the record at its place in the surface's array, as the
+    // wire view takes it: a stored index is the file's number (after a tetra
+    // load it need not be the place), or -2 for a repeated triangle, which is
+    // drawn once, as the triangle it repeats.
     for (int l = 0; l < m; ++l) {
-      ids[l] = r.triangles[l].index;
+      ids[l] = l;
       keys[l] = r.triangles[l].centroid[2];
     }
     sortByValue(ids.data(), keys.data(), m);
     for (int l = 0; l < m; ++l) {
-      // A repeated triangle carries index -2; an index from a file may name
-      // no triangle of this surface.
-      const int id = ids[l];
-      if (id < 0 || id >= m) continue;
-      const SurfTri& tri = r.triangles[id];
+      const SurfTri& tri = r.triangles[ids[l]];
+      if (tri.index == -2) continue;
       if (!tri.corners[0] || !tri.corners[1] || !tri.corners[2]) continue;
       sink.begin(GlPrimitive::Triangles);
       for (const Vertexx* v : tri.corners) {

@@ -7,8 +7,7 @@
 // Everything is bounded by what the grid holds: counts are capped at the
 // lengths of the record arrays they count (an array that is not a record array
 // counts as empty), null rows, sites, faces and corners
-// are passed over, and a triangle whose index names no triangle of its surface
-// is not drawn. Without a grid nothing is drawn.
+// are passed over. Without a grid nothing is drawn.
 #pragma once
 
 #include <ostream>
@@ -37,7 +36,9 @@ void drawGridSurfaceWire(const VoronoiGrid* grid, const GridSurfaceWireOptions& 
 
 // The surface triangles of every surface as filled triangles, lowest centroid
 // z first, with alpha 1 - transparency: surface 0 red, surface 1 green, any
-// further surface in the colour last set.
+// further surface in the colour last set. Each record of a surface's array is
+// one triangle whatever its stored index; one marked repeated (index -2) is
+// not drawn again.
 void drawGridSurfaceFill(const VoronoiGrid* grid, double transparency, GlSink& sink,
                          std::ostream& log);
 

@@ -16,6 +16,7 @@ namespace quorvel {
 
 // Red corner lines, then the objects placed at (cx/xrange - 0.5,
 // cy/xrange - 0.5, cz/(0.2 xrange) - 0.1); object z is the selected one.
+// xrange is the tracker's extent (timeCourseXRange), not a loaded stack's.
 // Nothing but the corner lines when xrange is not positive.
 void drawTimeCourse(const QList<TimeCourseObject*>& objects, int xrange, int z, GlSink& sink,
                     std::ostream& log);

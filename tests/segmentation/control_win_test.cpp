@@ -177,3 +177,90 @@ TEST(ControlWin, WithoutAStackOnlyTheLinesAreWritten) {
 }
 
 }  // namespace
+
+namespace {
+
+// A stack laid out by hand, one row of 8 voxels per slice: voxel 0 green 60,
+// voxel 1 blue 60, and voxel 2 + z green 255 and classified blue on slice z
+// only, so a shown image tells the thresholds and the slice apart.
+struct HandStack {
+  std::unique_ptr<SurfaceTesselation> s;
+  explicit HandStack(int slices) {
+    ensureQtApp();
+    s = std::make_unique<SurfaceTesselation>(QString(), 0, QString(), 0, 0, 0, 0, 0);
+    load(slices);
+  }
+  void load(int slices) {
+    s->xrange = 8;
+    s->yrange = 1;
+    s->nslices = slices;
+    s->voxelData.reset(8, 1, slices);
+    s->classMap.reset(8, 1, slices, 0);
+    for (int z = 0; z < slices; ++z) {
+      s->voxelData.at(0, 0, z).green = 60;
+      s->voxelData.at(1, 0, z).blue = 60;
+      if (2 + z < 8) {
+        s->voxelData.at(2 + z, 0, z).green = 255;
+        s->classMap.at(2 + z, 0, z) = kClassBlue;
+      }
+    }
+  }
+  // The shown row: g green, b blue, . black, ? anything else.
+  std::string shown() const {
+    const QImage image = s->imageLabel->pixmap(Qt::ReturnByValue).toImage();
+    std::string row;
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb c = image.pixel(x, 0) & 0xffffff;
+      row += c == 0x00ff00 ? 'g' : c == 0x0000ff ? 'b' : c == 0 ? '.' : '?';
+    }
+    return row;
+  }
+};
+
+TEST(ControlWin, SlidersShowTheirSliceWithGreenAndBlueInPlace) {
+  HandStack st(6);
+  std::unique_ptr<ControlWin> w;
+  linesOf([&] { w = std::make_unique<ControlWin>(st.s.get()); });
+  EXPECT_EQ(st.shown(), "gb.g....");  // slice 1 with green 55, blue 50
+  struct Case {
+    QSlider* ControlWin::*slider;
+    int value;
+    const char* row;
+  } cases[] = {
+      {&ControlWin::blueSlider, 80, "g..g...."},   // blue 60 no longer above
+      {&ControlWin::greenSlider, 70, "...g...."},  // nor green 60
+      {&ControlWin::blueSlider, 40, ".b.g...."},  {&ControlWin::zSlider, 3, ".b...g.."},
+      {&ControlWin::resultSlider, 4, "......b."},  // the classified slice 4
+      {&ControlWin::greenSlider, 10, "gb...g.."},  // back on slice 3
+  };
+  for (const Case& c : cases) {
+    linesOf([&] { (w.get()->*c.slider)->setValue(c.value); });
+    EXPECT_EQ(st.shown(), c.row) << c.value;
+  }
+}
+
+TEST(ControlWin, SlidersFollowAStackOfFewerSlices) {
+  HandStack st(6);
+  std::unique_ptr<ControlWin> w;
+  linesOf([&] { w = std::make_unique<ControlWin>(st.s.get()); });
+  ASSERT_EQ(w->zSlider->maximum(), 5);
+  st.load(3);
+  EXPECT_EQ(linesOf([&] { w->zSlider->setValue(5); }),
+            QStringList({"i=2", "Displaying slice = 2"}));
+  EXPECT_EQ(st.shown(), "gb..g...");
+  EXPECT_EQ(w->currentZ, 2);
+  EXPECT_EQ(w->numberOfSlices, 3);
+  for (QSlider* s : {w->zSlider, w->resultSlider}) EXPECT_EQ(s->maximum(), 2);
+  EXPECT_EQ(linesOf([&] { w->displayResult(4); }), QStringList({"Displaying slice = 2"}));
+
+  // Showing the window after another load sets the ranges at once.
+  st.load(2);
+  w->show();
+  EXPECT_EQ(w->zSlider->maximum(), 1);
+  EXPECT_EQ(w->resultSlider->maximum(), 1);
+  EXPECT_EQ(linesOf([&] { w->blueSlider->setValue(51); }),
+            QStringList({"Current threshold BLUE = 51", "Current threshold GREEN = 55",
+                         "Displaying slice = 1"}));
+}
+
+}  // namespace

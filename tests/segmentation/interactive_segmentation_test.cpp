@@ -215,7 +215,7 @@ struct ManualFixture {
     root = QDir(tmp.path()).canonicalPath();
     const QString dir = root + "/s1";
     EXPECT_TRUE(quorvel::stackgen::writeStack(dir, "img", smallLayout(slices)));
-    s = makeObject(60);
+    s = makeObject(70);  // green 70, blue 60: the table tells them apart
     quorvel::ScriptedPrompts prompts;
     prompts.answer(dir + "/img100.png").answer(slices);
     run([&] { s->segmentAnalyze(); }, prompts);
@@ -236,7 +236,7 @@ TEST(SaveDataManual, WritesImagesFromZeroAndTheTableBesideTheDataSet) {
   EXPECT_EQ(lines[1], "DATAPATH_manual = " + f.root + "/s1/A10.png");
   EXPECT_TRUE(lines.contains("DATAPATH=" + f.root + "/s1/"));
   EXPECT_TRUE(lines.contains("dirname subject=s1"));
-  EXPECT_EQ(f.s->pathPrefix, f.s->DATAPATH_manual);
+  EXPECT_TRUE(f.s->pathPrefix.isEmpty());  // a later batch run's results path stays its own
   EXPECT_TRUE(lines.contains("out = " + f.root + "/s1/result0.png"));
   const QString table = f.root + "/s1/s1/Resultss1.txt";
   EXPECT_EQ(lines.last(), "Saving data to file " + table);
@@ -251,8 +251,7 @@ TEST(SaveDataManual, WritesImagesFromZeroAndTheTableBesideTheDataSet) {
 
   const QStringList rows = readTextLines(table);
   ASSERT_EQ(rows.size(), 3);
-  EXPECT_EQ(rows[0], "Dataset s1 thresholds green blue : " + QString::number(f.s->GREENTHRESHOLD) +
-                         " " + QString::number(f.s->BLUETHRESHOLD));
+  EXPECT_EQ(rows[0], "Dataset s1 thresholds green blue : 70 60");
   const QStringList v = rows[2].split(' ');
   ASSERT_EQ(v.size(), 9);
   EXPECT_EQ(v[0], "s1");
@@ -276,10 +275,30 @@ TEST(SaveDataManual, ReportsFilesItCannotWrite) {
       lines.filter("Resultss1.txt").filter(QRegExp("^(?!Saving data to file )")).isEmpty());
 }
 
+// A relative slice path is taken from the working directory: "s1/A10.png"
+// is the data set s1 there, not the directory "/ata/s1/".
+TEST(SaveDataManual, RelativePathIsResolvedAgainstTheWorkingDirectory) {
+  ManualFixture f(2);
+  ASSERT_TRUE(f.s->hasLabelledStack());
+  ASSERT_TRUE(QDir().mkpath(f.root + "/data/s1/s1"));
+  const QString previous = QDir::currentPath();
+  QDir::setCurrent(f.root);
+  f.s->DATAPATH_manual = "data/s1/A10.png";
+  f.s->outputPrefix = f.root + "/";
+  quorvel::ScriptedPrompts none;
+  const QStringList lines = run([&] { f.s->saveDataManual(); }, none);
+  QDir::setCurrent(previous);
+  EXPECT_EQ(lines[1], "DATAPATH_manual = data/s1/A10.png");
+  EXPECT_TRUE(lines.contains("DATAPATH=" + f.root + "/data/s1/")) << lines.join('|').toStdString();
+  EXPECT_TRUE(lines.contains("dirname subject=s1"));
+  EXPECT_EQ(readTextLines(f.root + "/data/s1/s1/Resultss1.txt").size(), 3);
+  EXPECT_TRUE(f.s->pathPrefix.isEmpty());
+}
+
 TEST(SaveDataManual, RefusesWithoutDataSetOrStack) {
   {
     ManualFixture f(3);
-    for (const char* path : {"", "A10.png", "/A10.png"}) {
+    for (const char* path : {"", "/A10.png"}) {
       f.s->DATAPATH_manual = path;
       f.s->pathPrefix = "kept";
       quorvel::ScriptedPrompts none;

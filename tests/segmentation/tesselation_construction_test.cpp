@@ -68,17 +68,20 @@ void nodeChain(SurfaceTesselation& st, int n, double spacing) {
 TEST(VoxelSurface, SolidBlockKeepsItsShellAndDeletesTheCentre) {
   auto st = makeTesselation();
   solidBlock(*st, 7, 2, 4);
-  // A stale shell byte outside the object stays as it is.
+  // Shell bytes an earlier object left, inside and on the border: they are
+  // counted before and cleared, or they would become nodes.
   st->surfaceShell.reset(7, 7, 7, 0);
   st->surfaceShell.at(1, 1, 1) = 1;
+  st->surfaceShell.at(0, 3, 3) = 1;
   const std::string log = captured([&] { st->extractVoxelSurface(); });
   EXPECT_EQ(log,
             "bh=1\nb_=27\ndeleted voxel =1\nSurfaceSize = 26\nTotalvolume=27\n"
-            "SurfaceSize check = 27\n");
+            "SurfaceSize check = 26\n");
   EXPECT_EQ(st->SurfaceSize, 26);
   EXPECT_EQ(st->surfaceShell.at(3, 3, 3), 0);
   EXPECT_EQ(st->surfaceShell.at(2, 3, 3), 1);
-  EXPECT_EQ(st->surfaceShell.at(1, 1, 1), 1);
+  EXPECT_EQ(st->surfaceShell.at(1, 1, 1), 0);
+  EXPECT_EQ(st->surfaceShell.at(0, 3, 3), 0);
 }
 
 TEST(VoxelSurface, MissingVolumeIsReportedAndChangesNothing) {
@@ -176,11 +179,16 @@ TEST(VoronoiPartition, NearestVertexWinsTiesStayWithTheFirst) {
   EXPECT_EQ(st->voronoiVertices[2].neighbourCount, 0);
 
   // Region 1's centre is 2.5: the first of the two equally near nodes wins.
+  // Each position takes the node's of its kind.
+  for (int i = 0; i < 4; ++i) st->surfaceNodes[i].x = 0.1 * i;
   st->relaxVoronoiVertices();
-  EXPECT_DOUBLE_EQ(st->voronoiVertices[1].x, 2.0);
+  EXPECT_DOUBLE_EQ(st->voronoiVertices[1].x, 0.2);
+  EXPECT_DOUBLE_EQ(st->voronoiVertices[1].realX, 2.0);
+  EXPECT_EQ(st->voronoiVertices[1].nodeIndex, 2);
   EXPECT_DOUBLE_EQ(st->voronoiVertices[0].realX, 0.0);
   // Vertex 2 owns no node and takes the node of the vertex before it.
-  EXPECT_DOUBLE_EQ(st->voronoiVertices[2].x, 2.0);
+  EXPECT_DOUBLE_EQ(st->voronoiVertices[2].x, 0.2);
+  EXPECT_DOUBLE_EQ(st->voronoiVertices[2].realX, 2.0);
 }
 
 // Octahedron of radius 3 around (11, 11, 11) inside a ball of radius 6, with
@@ -406,6 +414,199 @@ TEST(VertexNormals, EveryTriangleIsTriedInBothTurnsAndCountedAgainstTheNeighbour
   for (int v = 0; v < 6; ++v) expected += line;
   EXPECT_EQ(log, expected);
   for (double x : st->voronoiVertices[0].normal) EXPECT_NEAR(x, 0.0, 1e-12);
+}
+
+}  // namespace
+
+namespace {
+
+// A flat fan at z = 5 micrometres (centre and four ring vertices one
+// micrometre out) over a sheet one voxel thick, on a stack whose slices are
+// replicated twice with a z shift that zmin does not cancel (0 - 1 - 4 = -5):
+// voxel z = 2 Z + 5. A triangle's side test point lies 1.5 micrometres off
+// the fan: below it in voxel 12, the sheet; above it in voxel 18, empty. So
+// every normal must end up pointing up, and a z mapping off by one voxel
+// either way misses the sheet. Normalised positions are a tenth of the
+// micrometres.
+TEST(TriangleGrid, SideTestMapsMicrometresThroughTheReplicatedZShift) {
+  auto st = makeTesselation();
+  setVertices(*st, {{5, 5, 5}, {6, 5, 5}, {5, 6, 5}, {4, 5, 5}, {5, 4, 5}},
+              {{1, 2, 3, 4}, {0, 2, 4}, {0, 1, 3}, {0, 2, 4}, {0, 1, 3}}, 5);
+  for (TesselationVertex& v : st->voronoiVertices) {
+    v.x = v.realX / 10;
+    v.y = v.realY / 10;
+    v.z = v.realZ / 10;
+  }
+  st->xrange = st->yrange = st->xsize = st->ysize = 10;
+  st->nslices = 20;
+  st->voxelSizeX = st->voxelSizeY = st->voxelSizeZ = 1.0;
+  st->zReplicationFactor = 2;
+  st->zmin = 0;
+  st->binaryVolume.reset(10, 10, 20, 0);
+  for (int x = 0; x < 10; ++x)
+    for (int y = 0; y < 10; ++y) st->binaryVolume.at(x, y, 12) = 1;
+  captured([&] { st->buildSurfaceTriangleGrid(); });
+  ASSERT_EQ(st->surftrisizepart[0], 4);
+  for (int t = 0; t < 4; ++t) EXPECT_NEAR(st->surftrigrid[0][t].normal[2], 1.0, 1e-12) << t;
+}
+
+// A vertex with four neighbours of which only three close triangles: its
+// normal is the triangles' sum divided by the neighbour count.
+TEST(TriangleGrid, VertexNormalIsDividedByTheNeighbourCount) {
+  auto st = makeTesselation();
+  setVertices(*st, {{5, 5, 5}, {7, 5, 5}, {5, 7, 5}, {3, 5, 5}, {5, 3, 5}},
+              {{1, 2, 3, 4}, {0, 2}, {0, 1, 3}, {0, 2, 4}, {0, 3}}, 5);
+  st->xrange = st->yrange = st->nslices = st->xsize = st->ysize = 10;
+  st->voxelSizeX = st->voxelSizeY = st->voxelSizeZ = 1.0;
+  st->zReplicationFactor = 1;
+  st->zmin = 2;
+  st->binaryVolume.reset(10, 10, 10, 0);  // the object lies below the fan
+  for (int x = 0; x < 10; ++x)
+    for (int y = 0; y < 10; ++y)
+      for (int z = 0; z <= 3; ++z) st->binaryVolume.at(x, y, z) = 1;
+  captured([&] { st->buildSurfaceTriangleGrid(); });
+  ASSERT_EQ(st->surftrisizepart[0], 3);
+  const TesselationVertex& centre = st->voronoiVertices[0];
+  ASSERT_EQ(centre.triangleCount, 3);
+  EXPECT_NEAR(centre.normal[0], 0.0, 1e-12);
+  EXPECT_NEAR(centre.normal[1], 0.0, 1e-12);
+  EXPECT_NEAR(centre.normal[2], 0.75, 1e-12);
+}
+
+// Vertex 1 lists vertex 2 twice: vertex 0 makes no triangle of the pair
+// (1, 2); vertex 1 makes it and finds it again for its second entry.
+TEST(TriangleGrid, APairIsTakenOnlyWhenItsSecondVertexOccursOnce) {
+  auto st = makeTesselation();
+  setVertices(*st, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{1, 2}, {0, 2, 2}, {0, 1}}, 3);
+  captured([&] { st->buildSurfaceTriangleGrid(); });
+  EXPECT_EQ(st->surftrisizepart[0], 1);
+  EXPECT_EQ(st->voronoiVertices[0].triangleCount, 0);
+  EXPECT_EQ(st->voronoiVertices[1].triangleCount, 2);
+  EXPECT_EQ(st->voronoiVertices[2].triangleCount, 1);
+}
+
+// Two triangles at vertex 0 sharing neighbour 1, laid out by hand, whose
+// normals meet at the given cosine; one node of region 0 to place vertices on.
+void hingedPair(SurfaceTesselation& st, double cosine) {
+  setVertices(st, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}}, {{1}, {0}, {}, {}}, 8);
+  st.surftrigrid.assign(1, std::vector<TesselationTriangle>(2));
+  const double sine = std::sqrt(1 - cosine * cosine);
+  const std::array<double, 3> normals[2] = {{0, 0, 1}, {0, sine, cosine}};
+  for (int t = 0; t < 2; ++t) {
+    TesselationTriangle& tri = st.surftrigrid[0][t];
+    tri.index = t;
+    tri.corners = {&st.voronoiVertices[0], &st.voronoiVertices[1], &st.voronoiVertices[2 + t]};
+    tri.normal = normals[t];
+    TesselationVertex& v = st.voronoiVertices[0];
+    v.triangles[v.triangleCount++] = &tri;
+  }
+  st.surfaceNodes.assign(1, SurfaceNode());
+  st.surfaceNodeCount = st.SurfaceSize = 1;
+}
+
+TEST(Refinement, TrianglesMeetingBelowCosineSixTenthsGetVertices) {
+  const struct {
+    double cosine;
+    int added;
+  } cases[] = {{0.55, 2}, {0.65, 0}, {0.7, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cosine);
+    auto st = makeTesselation();
+    hingedPair(*st, c.cosine);
+    const std::string log = captured([&] { st->refineSurfaceTesselation(); });
+    EXPECT_EQ(st->voronoiVertexCount - 4, c.added);
+    EXPECT_NE(log.find("added refinement vertices: " + std::to_string(c.added) + "\n"),
+              std::string::npos)
+        << log;
+  }
+}
+
+// After the cube builder SurfaceSize is 0; the refinement vertex still goes
+// to the node of the region nearest the triangle's centroid.
+TEST(Refinement, NearestRegionNodeSearchesTheWholeNodeGraph) {
+  auto st = makeTesselation();
+  hingedPair(*st, 0.0);
+  st->surftrigrid[0][0].centroid = {0.5, 0.5, 0};
+  st->surfaceNodes.assign(3, SurfaceNode());
+  const double xs[3] = {5, 0.4, 0.6};
+  const short regions[3] = {0, 1, 0};
+  for (int n = 0; n < 3; ++n) {
+    st->surfaceNodes[n].index = n;
+    st->surfaceNodes[n].x = xs[n];
+    st->surfaceNodes[n].y = 0.5;
+    st->surfaceNodes[n].region = regions[n];
+  }
+  st->surfaceNodeCount = 3;
+  st->SurfaceSize = 0;
+  EXPECT_EQ(st->nearestRegionNode(0, 0), 2);
+  EXPECT_EQ(st->nearestRegionNode(1, 0), 0);  // vertex 1 has no triangles
+}
+
+// Start S with three neighbours listed C, A, B, one, two and three spacings
+// diagonal away: B = one straight step (class 0), A = a face diagonal
+// (class 1), C = a space diagonal (class 2). The target T is reached from
+// whichever of them the second wave expands first: the classes in order.
+TEST(Geodesic, WavesExpandTheStepClassesInOrder) {
+  const double s = 0.01;
+  const struct {
+    bool withB;
+    double expected;
+  } cases[] = {{true, 2 * s}, {false, 2 * std::sqrt(2.0) * s}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.withB);
+    auto st = makeTesselation();
+    st->nodeSpacing = s;
+    // 0 S, 1 C, 2 A, 3 B, 4 T
+    const std::array<double, 3> pos[5] = {
+        {0, 0, 0}, {s, s, s}, {s, s, 0}, {s, 0, 0}, {2 * s, 0, 0}};
+    st->surfaceNodes.assign(5, SurfaceNode());
+    for (int i = 0; i < 5; ++i) {
+      SurfaceNode& n = st->surfaceNodes[i];
+      n.index = i;
+      n.x = pos[i][0];
+      n.y = pos[i][1];
+      n.z = pos[i][2];
+    }
+    auto link = [&](int a, int b) {
+      SurfaceNode& n = st->surfaceNodes[a];
+      n.neighbours[n.neighbourCount++] = &st->surfaceNodes[b];
+    };
+    for (int k : {1, 2, 3})
+      if (k != 3 || c.withB) link(0, k);
+    for (int k : {1, 2, 3})
+      if (k != 3 || c.withB) link(k, 4);
+    st->surfaceNodeCount = 5;
+    EXPECT_NEAR(st->computeGeodesicDistance(0, 4), c.expected, 1e-12);
+  }
+}
+
+// A vertex on a ridge whose four triangles tilt by 45 degrees in turn: the
+// accepted outward candidates average to a vector shorter than one, and the
+// normal is that direction at unit length.
+TEST(VertexNormals, TheAcceptedMeanIsScaledToUnitLength) {
+  auto st = makeTesselation();
+  // Physical positions; the normalised ones are a tenth of them.
+  setVertices(*st, {{5, 5, 4.5}, {7, 5, 5.5}, {5, 7, 3.5}, {3, 5, 5.5}, {5, 3, 3.5}},
+              {{1, 2, 3, 4}, {0, 2, 4}, {0, 1, 3}, {0, 2, 4}, {0, 1, 3}}, 5);
+  for (TesselationVertex& v : st->voronoiVertices) {
+    v.x = v.realX / 10;
+    v.y = v.realY / 10;
+    v.z = v.realZ / 10;
+  }
+  st->voxelSizeX = st->voxelSizeY = st->voxelSizeZ = 1.0;
+  st->zReplicationFactor = 1;
+  st->zmin = 2;
+  // The object fills z <= 4: an inward test point at z just below 4.5
+  // rounds into it, an outward one just above rounds out of it.
+  st->binaryVolume.reset(10, 10, 10, 0);
+  for (int x = 0; x < 10; ++x)
+    for (int y = 0; y < 10; ++y)
+      for (int z = 0; z <= 4; ++z) st->binaryVolume.at(x, y, z) = 1;
+  captured([&] { st->computeVertexNormals(); });
+  const TesselationVertex& v = st->voronoiVertices[0];
+  EXPECT_NEAR(v.normal[0], 0.0, 1e-12);
+  EXPECT_NEAR(v.normal[1], 0.0, 1e-12);
+  EXPECT_NEAR(v.normal[2], 1.0, 1e-12);
 }
 
 }  // namespace

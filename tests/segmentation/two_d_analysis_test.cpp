@@ -112,6 +112,23 @@ TEST(BridgeGaps2D, LonePixelStaysAndFrameIsNotWritten) {
   EXPECT_EQ(setPixels(m, 1), (Pixels{{2, 2}, {2, 3}, {2, 4}, {3, 3}}));
 }
 
+// A 2 x 2 green block grows by three bridging rounds: to 12 pixels (two more
+// on each side), 24 (the corners and the next two on each side), then 40.
+TEST_F(InTempDir, ChannelSegmentationBridgesEveryMaskThreeTimes) {
+  QImage img = blackImage(40, 20);
+  fillBlock(img, 9, 9, 10, 10, qRgb(0, 200, 0));
+  fillBlock(img, 29, 9, 30, 10, qRgb(0, 0, 200));
+  st->minComponentSize = 1;
+  st->segmentImageChannels2D(img);
+  const int green = st->greenLabels.at(9, 9, 1), blue = st->blueLabels.at(29, 9, 1);
+  ASSERT_GT(green, 0);
+  ASSERT_GT(blue, 0);
+  EXPECT_EQ(st->greenComponentSizes2D[green], 40);
+  EXPECT_EQ(st->blueComponentSizes2D[blue], 40);
+  EXPECT_EQ(st->greenMask.at(6, 9, 1), 1);  // reached in the third round only
+  EXPECT_EQ(st->greenMask.at(7, 7, 1), 0);
+}
+
 TEST(ProximityBand, SameAsTestingEveryPair) {
   ensureQtApp();
   QImage img = blackImage(23, 17);
@@ -208,6 +225,30 @@ TEST_F(ClusterSegmentation, CountsProximalAndDistalGreenObjects) {
   const QImage labels("testfile.png");
   EXPECT_EQ(labels.pixel(29, 29), qRgb(123, 125, 123));
   EXPECT_EQ(labels.pixel(54, 29), qRgb(0, 0, 0));
+}
+
+// A label colour whose blue byte is 248 or more reads back from the 16-bit
+// image with blue 255, as the band does; the centroid over the blue object
+// still counts as neither proximal nor distal.
+TEST_F(ClusterSegmentation, LabelColoursWithFullBlueAreNotTheBand) {
+  writeChannels();
+  for (int r : {31900, 32767}) {  // colours (248, 248, 248) and white
+    SCOPED_TRACE(r);
+    out.str("");
+    quorvel::setRandom15Source([r] { return r; });
+    quorvel::ScriptedPrompts script;
+    script.answer("blue.png").answer("green.png");
+    {
+      quorvel::ScopedPrompts sp(script);
+      st->controlLowImageQualitySegmentation();
+    }
+    quorvel::setRandom15Source({});
+    EXPECT_TRUE(inOrder(lines(), {"NumTCM = 3", "NumTCMproxim = 1", "NumTCMdistal = 1"}));
+    const QImage result("imageVoronoi.png");
+    EXPECT_EQ(qBlue(result.pixel(29, 29)), 255);  // the label colour, not a mark
+    EXPECT_EQ(qGreen(result.pixel(29, 29)), qGreen(QImage("testfile.png").pixel(29, 29)));
+    EXPECT_EQ(result.pixel(54, 29), qRgb(255, 0, 0));
+  }
 }
 
 TEST_F(ClusterSegmentation, CancelOrUnreadableImageChangesNothing) {
@@ -332,6 +373,38 @@ TEST_F(InTempDir, RedSeriesFillsReplicatedBinaryVolume) {
   EXPECT_TRUE(inOrder(
       lines(), {"xsize=9", "ysize=8", "slice # 0", "loading file : A_red10.png", "slice # 4",
                 "loading file : A_red14.png", "Error! File could not be read!", "slice # 5"}));
+}
+
+// Reading the series again replicates the series' slices, not the replicas.
+TEST_F(InTempDir, RedSeriesReadTwiceKeepsItsDepth) {
+  st->xrange = 3;
+  st->yrange = 2;
+  st->nslices = 2;
+  for (int j = 0; j < 2; ++j) {
+    QImage img = blackImage(5, 4);
+    img.setPixel(1 + j, 1, qRgb(9, 0, 0));
+    ASSERT_TRUE(img.save(QString("A_red%1.png").arg(j + 10)));
+  }
+  QImage twelfth = blackImage(5, 4);
+  twelfth.fill(qRgb(9, 0, 0));  // read only when the replicas are taken for slices
+  ASSERT_TRUE(twelfth.save("A_red12.png"));
+  quorvel::ScriptedPrompts script;
+  script.answer("A_red10.png").answer("A_red10.png");
+  quorvel::ScopedPrompts sp(script);
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    out.str("");
+    st->loadRedImageSeries();
+    EXPECT_EQ(st->nslices, 12);
+    ASSERT_EQ(st->binaryVolume.nz(), 12);
+    int set = 0;
+    for (int z = 0; z < 12; ++z)
+      for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) set += st->binaryVolume.at(x, y, z);
+    EXPECT_EQ(set, 12);
+    EXPECT_EQ(st->binaryVolume.at(1, 0, 11), 1);
+    EXPECT_EQ(lines().filter("loading file : ").size(), 2);
+  }
 }
 
 TEST_F(InTempDir, RedSeriesCancelOrUnreadableKeepsSlices) {

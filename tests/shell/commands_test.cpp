@@ -483,17 +483,26 @@ TEST(Commands, ButlerRefusesWithoutADataSetDirectory) {
 TEST(Commands, LiveTargetsWithoutAViewAreSafe) {
   RecordedWindow f;
   ControlWidget& w = *f.window;
+  ASSERT_EQ(w.glGraphics, nullptr);
   w.setCommandTargets(nullptr);  // back to the live objects
-  for (const TriggerCase& c : triggerCases()) {
-    const Trace& e = c.expected;
-    const bool viewOnly = !e.empty() && std::all_of(e.begin(), e.end(), [](const std::string& s) {
-      return s.rfind("view.", 0) == 0;
-    });
-    if (viewOnly) (w.*c.field)->trigger();
+  std::ostringstream log;
+  {
+    quorvel::ScopedLogCapture capture(log);
+    for (const TriggerCase& c : triggerCases()) {
+      const Trace& e = c.expected;
+      const bool viewOnly = !e.empty() && std::all_of(e.begin(), e.end(), [](const std::string& s) {
+        return s.rfind("view.", 0) == 0;
+      });
+      if (viewOnly) (w.*c.field)->trigger();
+    }
+    w.sweepSlider->setValue(4);
+    QMetaObject::invokeMethod(&w, "changeplane", Q_ARG(int, 2));
   }
-  w.sweepSlider->setValue(4);
-  QMetaObject::invokeMethod(&w, "changeplane", Q_ARG(int, 2));
-  f.prompts.calls.clear();
+  // Nothing was asked, written or recorded: the commands found no view.
+  EXPECT_TRUE(f.prompts.calls.empty());
+  EXPECT_EQ(log.str(), "");
+  EXPECT_TRUE(f.trace.empty());
+  EXPECT_EQ(w.glGraphics, nullptr);
   w.integritycheckAct->trigger();
   ASSERT_EQ(f.prompts.calls.size(), 1u);
   EXPECT_TRUE(f.prompts.calls[0].text.contains(" - connection = "));

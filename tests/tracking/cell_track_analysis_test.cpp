@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <sstream>
+#include <string>
 
 namespace {
 
@@ -225,6 +227,53 @@ TEST(CellTrackAnalysis, SummarySums) {
       << s;
   EXPECT_NE(s.find("Average FirstLocationDistSurface=1.5\nAverage LastLocationDistSurface=2.5\n"),
             std::string::npos);
+}
+
+// Every counter holds its own power of two, so each line shows which
+// counter it prints and each sum which counters it adds.
+TEST(CellTrackAnalysis, SummaryPrintsAndAddsEveryCounterInItsPlace) {
+  const char* codes[] = {"000", "010", "011", "012", "020", "021", "022", "111",
+                         "112", "110", "100", "101", "102", "121", "122", "120",
+                         "222", "212", "210", "211", "202", "200", "201"};
+  std::map<std::string, int> value;
+  TrackClassification c;
+  int bit = 1;
+  for (const char* code : codes) {
+    const int S = code[0] - '0', E = code[2] - '0';
+    const int V = code[1] == code[0] ? -1 : code[1] - '0';
+    const int k = trackClassIndex(S, V, E);
+    ASSERT_GE(k, 0) << code;
+    c.counts.counts[k] = value[code] = bit;
+    bit <<= 1;
+  }
+  auto v = [&](std::initializer_list<const char*> summands) {
+    int sum = 0;
+    for (const char* code : summands) sum += value.at(code);
+    return std::to_string(sum);
+  };
+  auto lines = [&](std::initializer_list<const char*> list) {
+    std::string text;
+    for (const char* code : list) text += std::string("num") + code + "=" + v({code}) + "\n";
+    return text;
+  };
+  std::ostringstream os;
+  writeClassificationSummary(c, os);
+  const std::string expected =
+      "Cell behaviour classification:\n==============================\n" +
+      lines({"000", "010", "011", "012"}) + "--------\n" +
+      lines({"111", "112", "110", "100", "101", "121", "122"}) + "--------\n" +
+      lines({"222", "212", "210", "211"}) + "============\n" +
+      "# cell tracks starting in domain 0 = " + v({"000", "010", "011", "012"}) + "\n" +
+      "# cells tracks starting in domain 2 = " + v({"222", "212", "210", "211"}) + "\n" +
+      "# cells tracks ending   in domain 0 = " + v({"000", "010", "210", "110", "100"}) + "\n" +
+      "# cells tracks ending   in domain 2 = " + v({"222", "212", "012", "112", "122"}) + "\n" +
+      "-------------\n" + "# cells tracks starting in domain 1 = " +
+      v({"111", "112", "110", "100", "101", "121", "122"}) + "\n" +
+      "# cells tracks ending   in domain 1 = " + v({"111", "011", "101", "121", "211"}) + "\n" +
+      "============\n" +
+      "----the following should be zero, otherwise the border region is two thin :----\n" +
+      lines({"020", "021", "022", "102", "120", "202", "200", "201"});
+  EXPECT_EQ(os.str().substr(0, expected.size()), expected);
 }
 
 TEST(CellTrackAnalysis, DwellTimeDividesByTheNumberOfIds) {

@@ -2,11 +2,14 @@
 // small cell-track file.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <sstream>
 
 #include "platform/log.h"
+#include "platform/prompts.h"
 #include "platform/settings.h"
 #include "segmentation/surface_tesselation.h"
 #include "support/qt_app.h"
@@ -171,9 +174,17 @@ TEST_F(CellTracks, MissingFileGivesAnEmptyTableAndTheAnalysisRuns) {
   ASSERT_EQ(st->trackTable.size(), 1u);
 }
 
+// Runs in the given working directory, restored afterwards.
+struct InDirectory {
+  explicit InDirectory(const QString& path) { QDir::setCurrent(path); }
+  ~InDirectory() { QDir::setCurrent(previous); }
+  QString previous = QDir::currentPath();
+};
+
 TEST_F(CellTracks, WithoutSegmentedVolumeTheAnalysisStops) {
   writeTracks("a 3 1 20 20 2\n");
   st->binaryVolume.clear();
+  InDirectory cwd(dir.path());  // no red series here
   const std::string out = run();
   EXPECT_NE(out.find("ZSCALING=100\n"
                      "no segmented volume (binaryVolume) loaded: cell tracks not analysed\n"
@@ -182,6 +193,37 @@ TEST_F(CellTracks, WithoutSegmentedVolumeTheAnalysisStops) {
       << out;
   EXPECT_EQ(out.find("Starting analyze"), std::string::npos);
   EXPECT_EQ(st->trackTable[3][1].RegionLabel, -1);  // the table is read all the same
+}
+
+// Without a volume the red series of the working directory is read: a
+// location on its one red voxel lies inside the object.
+TEST_F(CellTracks, WithoutSegmentedVolumeTheRedSeriesIsRead) {
+  writeTracks("a 3 1 20 20 2\n");
+  st->binaryVolume.clear();
+  st->nslices = 4;
+  st->zReplicationFactor = 6;
+  InDirectory cwd(dir.path());
+  // The location's voxel (19, 19, 2 * 2 + 15) lies in slice 19 / 6 = 3,
+  // whose pixel (20, 20) holds it (the series drops a one-pixel frame).
+  for (int j = 0; j < 4; ++j) {
+    QImage slice(52, 52, QImage::Format_RGB32);
+    slice.fill(qRgb(0, 0, 0));
+    if (j == 3) slice.setPixel(20, 20, qRgb(200, 0, 0));
+    ASSERT_TRUE(slice.save(QString("A_red%1.png").arg(10 + j)));
+  }
+  quorvel::ScriptedPrompts script;
+  script.answer("A_red10.png");
+  quorvel::ScopedPrompts prompts(script);
+  const std::string out = run();
+  EXPECT_NE(out.find("ZSCALING=100\n"
+                     "no segmented volume (binaryVolume) loaded: reading the A_red series of "
+                     "the working directory\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("Starting analyze cell tracks ...\n"), std::string::npos);
+  EXPECT_EQ(st->binaryVolume.nz(), 24);
+  EXPECT_EQ(st->trackTable[3][1].RegionLabel, 2);
+  EXPECT_EQ(st->trackTable[3][1].iz, 19);
 }
 
 TEST_F(CellTracks, WithoutScalingsNothingIsRead) {

@@ -148,7 +148,7 @@ TEST(DataGraphGL, DoubleClicksStepTheTimeIndexByTen) {
   EXPECT_EQ(countOf(log.str(), "doubleclick ...\n"), 2);
   GLData::doubleClickCounter = kHistorySteps - 10;
   QApplication::sendEvent(&canvas, &click);
-  EXPECT_EQ(GLData::doubleClickCounter, 0);
+  EXPECT_EQ(GLData::doubleClickCounter, kHistorySteps - 1);  // stops at the last stored step
   EXPECT_EQ(log.str().find("outside the stored steps"), std::string::npos);
 }
 

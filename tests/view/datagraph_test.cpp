@@ -210,7 +210,8 @@ TEST(DataGraphPlots, WithoutAGridOnlyTheAxesAndTheOpeningLine) {
   EXPECT_EQ(p.sink.segments().size(), 2u);
 }
 
-TEST(DoubleClickIndex, StepsByTenAndStaysInsideTheStoredSteps) {
+// Like the time slider, the double click stops at the last stored step.
+TEST(DoubleClickIndex, StepsByTenAndStopsAtTheLastStoredStep) {
   int counter = 0;
   counter = nextDoubleClickIndex(counter);
   EXPECT_EQ(counter, 10);
@@ -220,7 +221,10 @@ TEST(DoubleClickIndex, StepsByTenAndStaysInsideTheStoredSteps) {
     ASSERT_GE(counter, 0);
     ASSERT_LT(counter, kHistorySteps);
   }
-  EXPECT_EQ(nextDoubleClickIndex(4990), 0);
+  EXPECT_EQ(counter, kHistorySteps - 1);
+  EXPECT_EQ(nextDoubleClickIndex(4980), 4990);
+  EXPECT_EQ(nextDoubleClickIndex(4990), 4999);
+  EXPECT_EQ(nextDoubleClickIndex(4999), 4999);
 }
 
 }  // namespace

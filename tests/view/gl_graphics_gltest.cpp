@@ -247,7 +247,7 @@ int litPixels(const QImage& image) {
 // the wheel then steps the selection through them.
 TEST(GLGraphicsGL, TimeCourseIsDrawnAndTheWheelSelectsTheNextObject) {
   SurfaceTesselation st(QString(), 0, QString(), 0, 0, 0, 0, 0);
-  st.xrange = 218;
+  st.timeCourseXRange = 218;  // as the tracker leaves it
   for (int i = 0; i < 3; ++i) {
     auto* o = new TimeCourseObject;  // the list owns its records
     o->index = i;

@@ -502,14 +502,16 @@ TEST_F(FillFixture, SurfaceColoursWithAlphaAndTheThirdKeepsTheLast) {
   EXPECT_EQ(tris[2].vertices[0].color, (RecordedColor{0, 0.8, 0, 0.75}));
 }
 
-TEST_F(FillFixture, IndicesThatNameNoTriangleAreNotDrawn) {
-  // A repeated triangle (index -2), an index past the surface, and two
-  // triangles that both name triangle 0.
-  build({{{-2, 0.0}, {7, 0.125}, {0, 0.25}, {0, 0.375}}});
+// Each record is drawn as itself, whatever index it stores (after a tetra
+// load the file's numbers need not be the places); a repeated one (index -2)
+// is not drawn again.
+TEST_F(FillFixture, TrianglesAreTheRecordsNotTheIndicesTheyStore) {
+  build({{{-2, 0.0}, {7, 0.125}, {0, 0.375}, {0, 0.25}}});
   const auto tris = fill(0.0);
-  ASSERT_EQ(tris.size(), 2u);
-  EXPECT_EQ(tris[0].vertices[0].x, 0.0);
-  EXPECT_EQ(tris[1].vertices[0].x, 0.0);
+  ASSERT_EQ(tris.size(), 3u);
+  EXPECT_EQ(tris[0].vertices[0].x, 1.0);
+  EXPECT_EQ(tris[1].vertices[0].x, 3.0);
+  EXPECT_EQ(tris[2].vertices[0].x, 2.0);
 }
 
 TEST_F(FillFixture, EmptySurfacesAndShortArraysDrawNothing) {
