@@ -159,8 +159,7 @@ TEST(SurfaceIntersectionLines, SkipsNonNeighboursParallelPlanesAndRepeats) {
   Surface apart{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{1, 2}, {0}, {0}}, {}, {{}, {}, {}}};
   // Vertex 2 straight beyond vertex 1 seen from above: the normals agree in
   // xy (D = 0), and the planes meet in a line parallel to z = 0.
-  Surface horizontal{
-      {{0, 0, 0}, {1, 0, 0}, {2, 0, 1}}, {{1, 2}, {0, 2}, {0, 1}}, {}, {{}, {}, {}}};
+  Surface horizontal{{{0, 0, 0}, {1, 0, 0}, {2, 0, 1}}, {{1, 2}, {0, 2}, {0, 1}}, {}, {{}, {}, {}}};
   // Vertex 2 straight beyond vertex 1: parallel planes.
   Surface parallel{{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, {{1, 2}, {0, 2}, {0, 1}}, {}, {{}, {}, {}}};
   // Vertex 2 listed twice: two exactly equal lines.
