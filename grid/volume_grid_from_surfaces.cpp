@@ -154,8 +154,9 @@ class SurfaceGridCells {
         point(edge->corners[1], kSurfaceEdgeEnd, partner);
         if (edge->count > 2) point(edge->corners[2], kSurfaceEdgeThird, L->index);
       }
-      if (partner >= 0)
+      if (partner >= 0) {
         extras_.neighbours.push_back(quorvel::cellCandidateOf(g_.voroVertex, partner));
+      }
     }
   }
 
