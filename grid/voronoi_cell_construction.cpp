@@ -20,10 +20,11 @@ double distanceTo(const PlaneTriplePoint& X, const double* b) {
   return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-// Points given from outside name no neighbour.
-constexpr int kFirstOutsidePointIndex = -1;
+// A point whose first site index lies below this was given from outside and
+// names no neighbour.
+constexpr int kLowestNeighbourIndex = -1;
 
-bool namesNeighbours(const PlaneTriplePoint& X) { return X.sites[0] >= kFirstOutsidePointIndex; }
+bool namesNeighbours(const PlaneTriplePoint& X) { return X.sites[0] >= kLowestNeighbourIndex; }
 
 const double* extraNeighbourPosition(const CellExtras& extras, int site) {
   for (const CellCandidate& c : extras.neighbours) {
