@@ -139,7 +139,7 @@ struct PlaneTriplePoint {
 };
 
 // A line of the surface dual grid: point + t * direction, point.z = 0,
-// direction.z = 1.
+// direction.z = 1 (a line parallel to z = 0: any point, unit direction).
 struct IntersectionLine {
   double point[3] = {};
   double direction[3] = {};

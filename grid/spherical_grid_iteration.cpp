@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "grid/generation_support.h"
+#include "grid/one_sided_face_repair.h"
 #include "grid/r_vector_file.h"
 #include "grid/record_arrays.h"
 #include "grid/spherical_generation.h"
@@ -25,8 +27,7 @@ using quorvel::releaseRecords;
 
 namespace {
 
-// Candidates a cell is built from, and the entry the selection stops at.
-constexpr int kCellCandidates = 49;
+// The entry the candidate selection stops at.
 constexpr int kSelectedEntry = 50;
 
 void clearSiteLinks(Vertexx& v) {
@@ -61,6 +62,37 @@ struct PassCells {
   std::vector<quorvel::BuiltCorner> corners;
 };
 
+// Builds the cell of site i from its nearest candidates and, after them,
+// the sites `extra`.
+void buildSiteCell(VoronoiGrid& g, const quorvel::SiteBuckets& buckets,
+                   quorvel::VoronoiCellBuilder& builder, int i, const std::vector<int>& extra,
+                   std::vector<NeighborCandidate>& list, std::vector<quorvel::CellCandidate>& used,
+                   quorvel::BuiltCell& cell) {
+  const Vertexx& v = g.voroVertex[i];
+  const double p[3] = {v.x, v.y, v.z};
+  list.clear();
+  buckets.gather(p, v.subdomain, kSelectedEntry, list);
+  if (v.surfaceVertex && v.surfaceLink != nullptr) {
+    // Each partner enters once, whatever links lead to it.
+    const int partners[2] = {siteIndex(g, v.surfaceLink->surfaceLink),
+                             siteIndex(g, v.surfaceLink->outerLink)};
+    for (int k : partners) {
+      if (k < 0) continue;
+      bool present = false;
+      for (const NeighborCandidate& c : list) present = present || c.index == k;
+      if (present) continue;
+      const Vertexx& w = g.voroVertex[k];
+      NeighborCandidate c;
+      c.index = k;
+      c.distance = std::sqrt((w.x - p[0]) * (w.x - p[0]) + (w.y - p[1]) * (w.y - p[1]) +
+                             (w.z - p[2]) * (w.z - p[2]));
+      list.push_back(c);
+    }
+  }
+  quorvel::selectCellCandidates(g.voroVertex, i, list, extra, used);
+  builder.build(p, used.data(), static_cast<int>(used.size()), cell);
+}
+
 void buildCells(VoronoiGrid& g, PassCells& cells) {
   std::ostream& out = logStream();
   quorvel::SiteBuckets buckets(g.voroVertex, g.vorosize);
@@ -69,39 +101,8 @@ void buildCells(VoronoiGrid& g, PassCells& cells) {
   std::vector<NeighborCandidate> list;
   std::vector<quorvel::CellCandidate> used;
   for (int i = 0; i < g.vorosize; ++i) {
-    const Vertexx& v = g.voroVertex[i];
-    if (v.surf2Vertex) continue;
-    const double p[3] = {v.x, v.y, v.z};
-    list.clear();
-    buckets.gather(p, v.subdomain, kSelectedEntry, list);
-    if (v.surfaceVertex && v.surfaceLink != nullptr) {
-      // Each partner enters once, whatever links lead to it.
-      const int partners[2] = {siteIndex(g, v.surfaceLink->surfaceLink),
-                               siteIndex(g, v.surfaceLink->outerLink)};
-      for (int k : partners) {
-        if (k < 0) continue;
-        bool present = false;
-        for (const NeighborCandidate& c : list) present = present || c.index == k;
-        if (present) continue;
-        const Vertexx& w = g.voroVertex[k];
-        NeighborCandidate c;
-        c.index = k;
-        c.distance = std::sqrt((w.x - p[0]) * (w.x - p[0]) + (w.y - p[1]) * (w.y - p[1]) +
-                               (w.z - p[2]) * (w.z - p[2]));
-        list.push_back(c);
-      }
-    }
-    const int n = static_cast<int>(list.size());
-    const int last = std::min(kSelectedEntry, n - 1);
-    if (n > 0) {
-      VoronoiGrid::selectKthSmallest(list.data(), kSelectedEntry, n);
-      VoronoiGrid::quicksortByKey(list.data(), 0, last);
-    }
-    used.clear();
-    for (int k = 0; k <= last && static_cast<int>(used.size()) < kCellCandidates; ++k) {
-      if (list[k].index != i) used.push_back(quorvel::cellCandidateOf(g.voroVertex, list[k].index));
-    }
-    builder.build(p, used.data(), static_cast<int>(used.size()), cell);
+    if (g.voroVertex[i].surf2Vertex) continue;
+    buildSiteCell(g, buckets, builder, i, {}, list, used, cell);
     if (cell.pointCount > 100) {
       out << "isacounter BIG.\n" << std::flush;
       out << " ---------> isacounter=" << cell.pointCount << endl;
@@ -120,6 +121,55 @@ void buildCells(VoronoiGrid& g, PassCells& cells) {
     cells.corners.insert(cells.corners.end(), cell.corners.begin(), cell.corners.end());
   }
   cells.faceStart.push_back(static_cast<int>(cells.faces.size()));
+}
+
+// Rebuilds the cells that a one-sided face names, with the sites naming them
+// added to their candidates, and puts them in place of the first ones.
+void repairPassCells(VoronoiGrid& g, PassCells& cells) {
+  const std::size_t n = cells.site.size();
+  std::vector<std::vector<int>> neighbours(n);
+  for (std::size_t c = 0; c < n; ++c) {
+    neighbours[c] = quorvel::neighboursNamed(cells.faces.data() + cells.faceStart[c],
+                                             cells.faceStart[c + 1] - cells.faceStart[c]);
+  }
+  quorvel::SiteBuckets buckets(g.voroVertex, g.vorosize);
+  quorvel::VoronoiCellBuilder builder;
+  std::vector<NeighborCandidate> list;
+  std::vector<quorvel::CellCandidate> used;
+  std::map<int, quorvel::BuiltCell> rebuilt;
+  const quorvel::OneSidedFaceRepair repair = quorvel::repairOneSidedFaces(
+      cells.site, neighbours, g.vorosize, [&](int c, const std::vector<int>& extra) {
+        quorvel::BuiltCell& cell = rebuilt[c];
+        buildSiteCell(g, buckets, builder, cells.site[c], extra, list, used, cell);
+        return quorvel::neighboursNamed(cell);
+      });
+  quorvel::reportOneSidedFaceRepair(logStream(), repair);
+  if (rebuilt.empty()) return;
+  PassCells spliced;
+  auto append = [&](const quorvel::BuiltFace* faces, int count,
+                    const quorvel::BuiltCorner* corners) {
+    for (int f = 0; f < count; ++f) {
+      quorvel::BuiltFace face = faces[f];
+      face.first = static_cast<int>(spliced.corners.size());
+      spliced.corners.insert(spliced.corners.end(), corners + faces[f].first,
+                             corners + faces[f].first + faces[f].count);
+      spliced.faces.push_back(face);
+    }
+  };
+  for (std::size_t c = 0; c < n; ++c) {
+    spliced.site.push_back(cells.site[c]);
+    spliced.faceStart.push_back(static_cast<int>(spliced.faces.size()));
+    const auto again = rebuilt.find(static_cast<int>(c));
+    if (again != rebuilt.end()) {
+      append(again->second.faces.data(), static_cast<int>(again->second.faces.size()),
+             again->second.corners.data());
+    } else {
+      append(cells.faces.data() + cells.faceStart[c], cells.faceStart[c + 1] - cells.faceStart[c],
+             cells.corners.data());
+    }
+  }
+  spliced.faceStart.push_back(static_cast<int>(spliced.faces.size()));
+  cells = std::move(spliced);
 }
 
 // Drops every site's links into the pass arrays and the arrays themselves.
@@ -179,6 +229,7 @@ void quorvel::sphere::iterateVolumeGrid(VoronoiGrid& g, int passes) {
     g.dualsize = 0;
     PassCells cells;
     buildCells(g, cells);
+    repairPassCells(g, cells);
     const long long faceCount = static_cast<long long>(cells.faces.size());
     const long long cornerCount = static_cast<long long>(cells.corners.size());
     if (faceCount > INT_MAX || cornerCount > INT_MAX) {

@@ -29,12 +29,40 @@ SurfaceBisector surfaceBisector(const Vertexx& p, const Vertexx& q) {
   return b;
 }
 
+namespace {
+
+// Planes whose normals are parallel in the xy-plane meet, if at all, in a
+// line parallel to z = 0: its point is the one nearest the origin, its
+// direction the unit vector along n_a x n_b.
+bool horizontalLine(const SurfaceBisector& a, const SurfaceBisector& b, int indexA, int indexB,
+                    IntersectionLine& line) {
+  const double u[3] = {a.n[1] * b.n[2] - a.n[2] * b.n[1], a.n[2] * b.n[0] - a.n[0] * b.n[2],
+                       a.n[0] * b.n[1] - a.n[1] * b.n[0]};
+  const double uu = u[0] * u[0] + u[1] * u[1] + u[2] * u[2];
+  if (uu == 0) return false;  // parallel planes
+  // p = (d_a (n_b x u) + d_b (u x n_a)) / |u|^2 lies on both planes.
+  const double bu[3] = {b.n[1] * u[2] - b.n[2] * u[1], b.n[2] * u[0] - b.n[0] * u[2],
+                        b.n[0] * u[1] - b.n[1] * u[0]};
+  const double ua[3] = {u[1] * a.n[2] - u[2] * a.n[1], u[2] * a.n[0] - u[0] * a.n[2],
+                        u[0] * a.n[1] - u[1] * a.n[0]};
+  const double length = std::sqrt(uu);
+  for (int c = 0; c < 3; ++c) {
+    line.point[c] = (a.d * bu[c] + b.d * ua[c]) / uu;
+    line.direction[c] = u[c] / length;
+  }
+  line.neighbours[0] = indexA;
+  line.neighbours[1] = indexB;
+  return true;
+}
+
+}  // namespace
+
 bool bisectorLine(SurfaceBisector a, SurfaceBisector b, int indexA, int indexB,
                   IntersectionLine& line) {
   if (std::fabs(a.d) < kBisectorOffsetTolerance) a.d = 0;
   if (std::fabs(b.d) < kBisectorOffsetTolerance) b.d = 0;
   const double D = a.n[0] * b.n[1] - b.n[0] * a.n[1];
-  if (D == 0) return false;
+  if (D == 0) return horizontalLine(a, b, indexA, indexB, line);
   line.point[0] = (a.d * b.n[1] - b.d * a.n[1]) / D;
   line.point[1] = (a.n[0] * b.d - b.n[0] * a.d) / D;
   line.point[2] = 0;
@@ -109,7 +137,11 @@ void VoronoiGrid::computeSurfaceDualGrid() {
   const int ns = NumberOfSurfaces > 0 ? NumberOfSurfaces : 0;
   DualMesh** points = nullptr;
   InterfaceWIN** edges = nullptr;
+  int* pointCounts = nullptr;
+  int* edgeCounts = nullptr;
   const bool allocated = runGuarded("the surface dual grid", [&] {
+    pointCounts = allocateRecords<int>(ns);
+    edgeCounts = allocateRecords<int>(ns);
     points = allocateRecords<DualMesh*>(ns);
     edges = allocateRecords<InterfaceWIN*>(ns);
     const std::int64_t n = suvosize > 0 ? suvosize : 0;
@@ -121,6 +153,8 @@ void VoronoiGrid::computeSurfaceDualGrid() {
   if (!allocated) {
     releaseRows(points);
     releaseRows(edges);
+    quorvel::releaseRecords(pointCounts);
+    quorvel::releaseRecords(edgeCounts);
     return;
   }
   // The surface vertices' edge pointers refer into the rows about to go.
@@ -136,6 +170,11 @@ void VoronoiGrid::computeSurfaceDualGrid() {
   releaseRows(surfinterfaceArray);
   surfdualmesh = points;
   surfinterfaceArray = edges;
+  // Rows that are not built hold nothing.
+  quorvel::releaseRecords(surfdualsizepart);
+  quorvel::releaseRecords(surfinterfacesizepart);
+  surfdualsizepart = pointCounts;
+  surfinterfacesizepart = edgeCounts;
   logStream() << "NumberofSurfaces=" << NumberOfSurfaces << endl;
   buildSurfaceDualGrid(0);
   enableHostAction(quorvel::GridAction::GenerateVolumeGrid);
@@ -289,4 +328,9 @@ void VoronoiGrid::buildSurfaceDualGrid(int s) {
   for (int k = 0; k < kMaxIntersectionLines; ++k) intersectionLines[k] = lines[k];
   numIntersectionLines = n > 0 ? numLines : 0;
   intersectionLinesPresent = 1;
+  // The grid file and the deformations read the rows by these counts.
+  if (s < quorvel::recordCount(surfdualsizepart)) surfdualsizepart[s] = surfdualcounter;
+  if (s < quorvel::recordCount(surfinterfacesizepart)) {
+    surfinterfacesizepart[s] = surfinterfacecounter;
+  }
 }

@@ -1,6 +1,8 @@
 // The plain geometry behind the surface dual grid: the bisector plane of a
 // surface vertex and a neighbour, and the line in which two such planes meet,
-// written as point + t * direction with point.z = 0 and direction.z = 1.
+// written as point + t * direction with point.z = 0 and direction.z = 1, or,
+// for a line parallel to z = 0, from its point nearest the origin along a
+// unit direction.
 #pragma once
 
 #include <ostream>
@@ -21,8 +23,7 @@ SurfaceBisector surfaceBisector(const Vertexx& p, const Vertexx& q);
 constexpr double kBisectorOffsetTolerance = 1e-8;
 
 // The line of planes a and b, labelled with the two neighbour indices. False
-// (line untouched) when the planes' normals are parallel in the xy-plane, so
-// that no point with z = 0 and no direction with z-component 1 exist.
+// (line untouched) only when the planes are parallel.
 bool bisectorLine(SurfaceBisector a, SurfaceBisector b, int indexA, int indexB,
                   IntersectionLine& line);
 

@@ -9,8 +9,11 @@
 #include <vector>
 
 #include "grid/generation_support.h"
+#include "grid/one_sided_face_repair.h"
 #include "grid/r_vector_file.h"
 #include "grid/record_arrays.h"
+#include "grid/surface_grid_files.h"
+#include "grid/tetra_grid.h"
 #include "grid/voronoi_cell_construction.h"
 #include "grid/voronoi_grid.h"
 #include "platform/log.h"
@@ -24,9 +27,6 @@ using quorvel::logStream;
 using quorvel::releaseRecords;
 
 namespace {
-
-constexpr int kCellCandidates = 49;
-constexpr int kSelectedEntry = 50;
 
 void clearSiteLinks(Vertexx& v) {
   v.numnb = 0;
@@ -91,6 +91,96 @@ void gatherCandidates(const VoronoiGrid& g, int i, std::vector<NeighborCandidate
     add(k);
   }
   for (int k : inner) add(k);
+}
+
+// Site index of a surface dual-edge end: the first index marks the point as
+// taken from the surface (an end of the edge, or its third corner).
+constexpr int kSurfaceEdgeEnd = -99;
+constexpr int kSurfaceEdgeThird = -98;
+
+// Builds the cells of a run: every site from the nearest candidates of its
+// subdomain; a site of the layer next to the surface also from its surface
+// vertex's dual edges, without the triples that only its layer makes, and
+// with the inner partners of the surface vertex's neighbours as neighbours.
+class SurfaceGridCells {
+ public:
+  explicit SurfaceGridCells(const VoronoiGrid& g)
+      : g_(g), plain_(settings(false)), layer_(settings(true)) {}
+
+  // The cell of site i, with the sites `extra` added to its candidates.
+  void build(int i, const std::vector<int>& extra, quorvel::BuiltCell& cell) {
+    const Vertexx& v = g_.voroVertex[i];
+    gatherCandidates(g_, i, list_);
+    quorvel::selectCellCandidates(g_.voroVertex, i, list_, extra, used_);
+    const double p[3] = {v.x, v.y, v.z};
+    if (v.surfaceVertex && v.surfaceLink != nullptr) {
+      surfaceExtras(*v.surfaceLink);
+      layer_.build(p, used_.data(), static_cast<int>(used_.size()), extras_, cell);
+    } else {
+      plain_.build(p, used_.data(), static_cast<int>(used_.size()), cell);
+    }
+  }
+
+ private:
+  static quorvel::CellBuildSettings settings(bool layer) {
+    quorvel::CellBuildSettings s;
+    s.skipSurfaceVertexTriples = layer;
+    s.distinctFaceCorners = true;
+    return s;
+  }
+
+  // The corners of sv's dual edges and the inner partners of its neighbours.
+  void surfaceExtras(const Vertexx& sv) {
+    extras_.points.clear();
+    extras_.neighbours.clear();
+    auto point = [&](const DualMesh* d, int first, int second) {
+      if (d == nullptr) return;
+      PlaneTriplePoint X;
+      X.x = d->x;
+      X.y = d->y;
+      X.z = d->z;
+      X.sites[0] = first;
+      X.sites[1] = second;
+      X.sites[2] = -1;
+      extras_.points.push_back(X);
+    };
+    for (int k = 0; k < sv.numnb && k < kMaxNeighbors; ++k) {
+      const Vertexx* L = sv.nb[k];
+      if (L == nullptr) continue;
+      const int partner = siteIndex(g_, L->surfaceLink);
+      const InterfaceWIN* edge = sv.interfaces[k];
+      if (edge != nullptr) {
+        point(edge->corners[0], kSurfaceEdgeEnd, partner);
+        point(edge->corners[1], kSurfaceEdgeEnd, partner);
+        if (edge->count > 2) point(edge->corners[2], kSurfaceEdgeThird, L->index);
+      }
+      if (partner >= 0) {
+        extras_.neighbours.push_back(quorvel::cellCandidateOf(g_.voroVertex, partner));
+      }
+    }
+  }
+
+  const VoronoiGrid& g_;
+  quorvel::VoronoiCellBuilder plain_, layer_;
+  std::vector<NeighborCandidate> list_;
+  std::vector<quorvel::CellCandidate> used_;
+  quorvel::CellExtras extras_;
+};
+
+void reportCell(std::ostream& out, int i, const quorvel::BuiltCell& cell) {
+  for (int k = 0; k < cell.surfacePlanePoints; ++k) out << "surface plane ..." << endl;
+  if (cell.pointCount > 100) {
+    out << "isacounter BIG." << endl;
+    out << " -----> isacounter = " << cell.pointCount << endl;
+  }
+  if (cell.neighboursLeftOut > 0) {
+    out << "The cell of site " << i << " has no room for " << cell.neighboursLeftOut
+        << " more inner partner(s) of its surface vertex's neighbours; they are left out." << endl;
+  }
+  if (cell.droppedCorners > 0) {
+    out << "A face of site " << i << " has more than " << quorvel::kMaxFaceCorners
+        << " corners; the others are left out." << endl;
+  }
 }
 
 }  // namespace
@@ -194,8 +284,19 @@ void VoronoiGrid::generateInitialBoundedGrid() {
   if (capacity > INT_MAX) throw GridLimitError("The grid would have more sites than it can count.");
   Vertexx* sites = allocateRecords<Vertexx>(capacity);
   out << "allocation successful!" << endl;
-  // The old sites go, and with them whatever points into them.
-  resetTetraGrid();
+  // The old sites go, and with them whatever points into them: the
+  // tetrahedra and the surface vertices' partner links. The surface itself,
+  // its triangles and its dual grid stay.
+  releaseRecords(tetragrid);
+  tetrasize = 0;
+  tetragridPresent = false;
+  for (int s = 0; s < S; ++s) {
+    const int n = quorvel::surfaceVertexCount(*this, s);
+    if (n > 0) {
+      quorvel::clearLinksInto(suvoVertex[s], n, voroVertex,
+                              voroVertex + quorvel::recordCount(voroVertex));
+    }
+  }
   releaseRecords(dualmesh);
   releaseRecords(interfaceArray);
   dualsize = 0;
@@ -265,10 +366,7 @@ void VoronoiGrid::generateVolumeGrid(int iterations) {
   out << "++++++++VOROSIZE=" << vorosize << endl;
   if (voroVertex == nullptr && vorosize > 0) throw GridLimitError("There are no sites.");
 
-  quorvel::VoronoiCellBuilder builder;
-  quorvel::BuiltCell cell;
-  std::vector<NeighborCandidate> list;
-  std::vector<quorvel::CellCandidate> used;
+  SurfaceGridCells builder(*this);
   for (int j = 0; j < iterations; ++j) {
     out << "+++++++++++++++++++++++++++++" << endl;
     out << "------- volume iteration=" << j << endl;
@@ -282,31 +380,32 @@ void VoronoiGrid::generateVolumeGrid(int iterations) {
     // the per-site budget says.
     std::vector<int> built;
     std::vector<quorvel::BuiltCell> cells;
-    long long faceCount = 0, cornerCount = 0;
+    int skipped = 0;
     for (int i = 0; i < vorosize; ++i) {
       const Vertexx& v = voroVertex[i];
-      if (v.surf2Vertex || (skipSubdomainZero && v.subdomain == 0)) continue;
-      gatherCandidates(*this, i, list);
-      const int n = static_cast<int>(list.size());
-      const int last = std::min(kSelectedEntry, n - 1);
-      if (n > 0) {
-        selectKthSmallest(list.data(), kSelectedEntry, n);
-        quicksortByKey(list.data(), 0, last);
+      if (v.surf2Vertex) continue;
+      if (skipSubdomainZero && v.subdomain == 0) {
+        ++skipped;
+        continue;
       }
-      used.clear();
-      for (int k = 0; k <= last && static_cast<int>(used.size()) < kCellCandidates; ++k) {
-        if (list[k].index != i) used.push_back(quorvel::cellCandidateOf(voroVertex, list[k].index));
-      }
-      const double p[3] = {v.x, v.y, v.z};
-      builder.build(p, used.data(), static_cast<int>(used.size()), cell);
-      if (cell.pointCount > 100) {
-        out << "isacounter BIG." << endl;
-        out << " -----> isacounter = " << cell.pointCount << endl;
-      }
+      quorvel::BuiltCell cell;
+      builder.build(i, {}, cell);
+      reportCell(out, i, cell);
+      built.push_back(i);
+      cells.push_back(std::move(cell));
+    }
+    std::vector<std::vector<int>> named;
+    for (const quorvel::BuiltCell& cell : cells) named.push_back(quorvel::neighboursNamed(cell));
+    const auto rebuild = [&](int c, const std::vector<int>& extra) {
+      builder.build(built[c], extra, cells[c]);
+      return quorvel::neighboursNamed(cells[c]);
+    };
+    quorvel::reportOneSidedFaceRepair(
+        out, quorvel::repairOneSidedFaces(built, named, vorosize, rebuild));
+    long long faceCount = 0, cornerCount = 0;
+    for (const quorvel::BuiltCell& cell : cells) {
       faceCount += static_cast<long long>(cell.faces.size());
       cornerCount += static_cast<long long>(cell.corners.size());
-      built.push_back(i);
-      cells.push_back(cell);
     }
     const long long faceCapacity = std::max(100LL * vorosize, faceCount);
     const long long dualCapacity = std::max(500LL * vorosize, cornerCount);
@@ -320,6 +419,10 @@ void VoronoiGrid::generateVolumeGrid(int iterations) {
                               static_cast<int>(dualCapacity), interfaceArray, interfacesize,
                               static_cast<int>(faceCapacity));
       orderFaceCornersByWalk(voroVertex, built[c]);
+    }
+    if (skipped > 0) {
+      out << "No cell of subdomain 0 was built: skipSubdomainZero is set (" << skipped
+          << " sites without a cell)." << endl;
     }
     out << "Finished dualmesh computation!" << endl;
     out << "before dualsize = " << dualsize << endl;

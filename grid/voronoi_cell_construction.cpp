@@ -5,6 +5,7 @@
 #include <string>
 
 #include "grid/generation_support.h"
+#include "grid/voronoi_grid.h"
 
 namespace quorvel {
 namespace {
@@ -18,6 +19,30 @@ double distanceTo(const PlaneTriplePoint& X, const double* b) {
   const double dx = X.x - b[0], dy = X.y - b[1], dz = X.z - b[2];
   return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
+
+// A point whose first site index lies below this was given from outside and
+// names no neighbour.
+constexpr int kLowestNeighbourIndex = -1;
+
+bool namesNeighbours(const PlaneTriplePoint& X) { return X.sites[0] >= kLowestNeighbourIndex; }
+
+const double* extraNeighbourPosition(const CellExtras& extras, int site) {
+  for (const CellCandidate& c : extras.neighbours) {
+    if (c.index == site) return c.p;
+  }
+  return nullptr;
+}
+
+// Whether the face already holds a corner at exactly X's place.
+bool takenAlready(const BuiltCell& cell, const BuiltFace& face, const PlaneTriplePoint& X) {
+  for (int j = face.first; j < face.first + face.count; ++j) {
+    const double* c = cell.corners[j].p;
+    if (c[0] == X.x && c[1] == X.y && c[2] == X.z) return true;
+  }
+  return false;
+}
+
+const CellExtras kNoExtras;
 
 }  // namespace
 
@@ -37,8 +62,15 @@ VoronoiCellBuilder::VoronoiCellBuilder(const CellBuildSettings& settings) : sett
 
 void VoronoiCellBuilder::build(const double* p, const CellCandidate* candidates, int n,
                                BuiltCell& cell) {
+  build(p, candidates, n, kNoExtras, cell);
+}
+
+void VoronoiCellBuilder::build(const double* p, const CellCandidate* candidates, int n,
+                               const CellExtras& extras, BuiltCell& cell) {
   cell.pointCount = 0;
   cell.droppedCorners = 0;
+  cell.surfacePlanePoints = 0;
+  cell.neighboursLeftOut = 0;
   cell.faces.clear();
   cell.corners.clear();
   planes_.clear();
@@ -90,6 +122,10 @@ void VoronoiCellBuilder::build(const double* p, const CellCandidate* candidates,
           full = true;
           break;
         }
+        if (settings_.skipSurfaceVertexTriples && planes_[a].nbSurfaceVertex &&
+            planes_[b].nbSurfaceVertex && planes_[c].nbSurfaceVertex) {
+          continue;
+        }
         const double* nc = planes_[c].normal;
         const double det = nc[0] * ab[0] + nc[1] * ab[1] + nc[2] * ab[2];
         if (det == 0) continue;
@@ -108,6 +144,7 @@ void VoronoiCellBuilder::build(const double* p, const CellCandidate* candidates,
         X.surfacePlane =
             (planes_[a].nbSurf2Vertex || planes_[b].nbSurf2Vertex || planes_[c].nbSurf2Vertex) ? 1
                                                                                                : 0;
+        cell.surfacePlanePoints += X.surfacePlane;
         points_.push_back(X);
         ownDistance_.push_back(distanceTo(X, p));
       }
@@ -136,17 +173,20 @@ void VoronoiCellBuilder::build(const double* p, const CellCandidate* candidates,
     }
   }
   points_.resize(count);
-  cell.pointCount = count;
+  appendExtraPoints(extras);
+  cell.pointCount = static_cast<int>(points_.size());
 
   // Neighbours: the sites whose planes make the corners, in the order met.
   neighbours_.clear();
   for (const PlaneTriplePoint& X : points_) {
+    if (!namesNeighbours(X)) continue;
     for (int s : X.sites) {
       if (std::find(neighbours_.begin(), neighbours_.end(), s) == neighbours_.end()) {
         neighbours_.push_back(s);
       }
     }
   }
+  appendExtraNeighbours(extras, cell);
 
   // One face per neighbour: the corners as far from it as from the site.
   for (int s : neighbours_) {
@@ -157,11 +197,13 @@ void VoronoiCellBuilder::build(const double* p, const CellCandidate* candidates,
         break;
       }
     }
+    if (q == nullptr) q = extraNeighbourPosition(extras, s);
     BuiltFace face;
     face.neighbour = s;
     face.first = static_cast<int>(cell.corners.size());
     for (const PlaneTriplePoint& X : points_) {
       if (std::fabs(distanceTo(X, p) - distanceTo(X, q)) < settings_.equidistance) {
+        if (settings_.distinctFaceCorners && takenAlready(cell, face, X)) continue;
         if (face.count >= kMaxFaceCorners) {
           ++cell.droppedCorners;
           continue;
@@ -176,6 +218,21 @@ void VoronoiCellBuilder::build(const double* p, const CellCandidate* candidates,
       }
     }
     cell.faces.push_back(face);
+  }
+}
+
+void VoronoiCellBuilder::appendExtraPoints(const CellExtras& extras) {
+  points_.insert(points_.end(), extras.points.begin(), extras.points.end());
+}
+
+void VoronoiCellBuilder::appendExtraNeighbours(const CellExtras& extras, BuiltCell& cell) {
+  for (const CellCandidate& c : extras.neighbours) {
+    if (std::find(neighbours_.begin(), neighbours_.end(), c.index) != neighbours_.end()) continue;
+    if (static_cast<int>(neighbours_.size()) >= kMaxNeighbors) {
+      ++cell.neighboursLeftOut;
+      continue;
+    }
+    neighbours_.push_back(c.index);
   }
 }
 
@@ -268,6 +325,29 @@ void SiteBuckets::gather(const double* p, int subdomain, int k,
       std::nth_element(scratch.begin(), scratch.begin() + k, scratch.end());
       if (scratch[static_cast<std::size_t>(k)] <= L * size_) return;
     }
+  }
+}
+
+// ------------------------------------------------------------ candidates
+
+void selectCellCandidates(const Vertexx* sites, int i, std::vector<NeighborCandidate>& list,
+                          const std::vector<int>& extra, std::vector<CellCandidate>& used) {
+  // The selection stops at entry 50: the site itself and 50 more.
+  constexpr int kSelectedEntry = kCellCandidates + 1;
+  const int n = static_cast<int>(list.size());
+  const int last = std::min(kSelectedEntry, n - 1);
+  if (n > 0) {
+    VoronoiGrid::selectKthSmallest(list.data(), kSelectedEntry, n);
+    VoronoiGrid::quicksortByKey(list.data(), 0, last);
+  }
+  used.clear();
+  for (int k = 0; k <= last && static_cast<int>(used.size()) < kCellCandidates; ++k) {
+    if (list[k].index != i) used.push_back(cellCandidateOf(sites, list[k].index));
+  }
+  for (int k : extra) {
+    bool present = false;
+    for (const CellCandidate& c : used) present = present || c.index == k;
+    if (!present) used.push_back(cellCandidateOf(sites, k));
   }
 }
 

@@ -26,6 +26,11 @@ struct CellBuildSettings {
   double farLimit = 100.0;         // points farther from the origin are dropped
   double equidistance = 1e-10;     // a point belongs to a face within this
   int maxPoints = 100000;          // plane-triple points kept per cell
+  // Triples whose three candidates all have surfaceVertex set form no point:
+  // next to a surface their planes meet outside the domain.
+  bool skipSurfaceVertexTriples = false;
+  // A face takes a corner once, however many points lie at its place.
+  bool distinctFaceCorners = false;
 };
 
 // A candidate as the builder sees it.
@@ -50,10 +55,22 @@ struct BuiltCorner {
 };
 
 struct BuiltCell {
-  int pointCount = 0;                // points left after the filter
+  int pointCount = 0;                // points left after the filter, extra points included
   int droppedCorners = 0;            // face corners past the face capacity
+  int surfacePlanePoints = 0;        // triple points formed with a surf2Vertex candidate's plane
+  int neighboursLeftOut = 0;         // extra neighbours that found no free slot
   std::vector<BuiltFace> faces;      // in neighbour order
   std::vector<BuiltCorner> corners;  // face by face
+};
+
+// What a cell next to a surface adds to its construction. Extra points join
+// the filtered points (counted, and taken by every face they are as far from
+// as the site) but name no neighbour when their first site index is below -1.
+// Extra neighbours follow the ones the points name, when not among them and
+// while the neighbour slots have room.
+struct CellExtras {
+  std::vector<PlaneTriplePoint> points;
+  std::vector<CellCandidate> neighbours;
 };
 
 // The candidate record of sites[index].
@@ -67,6 +84,8 @@ class VoronoiCellBuilder {
   // site itself is not among them). A candidate at the site's own position
   // bounds nothing and is passed over.
   void build(const double* p, const CellCandidate* candidates, int n, BuiltCell& cell);
+  void build(const double* p, const CellCandidate* candidates, int n, const CellExtras& extras,
+             BuiltCell& cell);
 
   // The points left after the last build's filter.
   const std::vector<PlaneTriplePoint>& points() const { return points_; }
@@ -78,6 +97,9 @@ class VoronoiCellBuilder {
   std::vector<PlaneTriplePoint> points_;
   std::vector<int> neighbours_;
   std::vector<double> ownDistance_;  // per point: its distance to the site
+
+  void appendExtraPoints(const CellExtras& extras);
+  void appendExtraNeighbours(const CellExtras& extras, BuiltCell& cell);
 };
 
 // Nearest-candidate search over a site array: a bucket grid, so a site's
@@ -104,6 +126,13 @@ class SiteBuckets {
   std::vector<int> start_;  // per bucket: first entry in order_
   std::vector<int> order_;  // site indices, bucket by bucket
 };
+
+// The candidates a cell of sites[i] is built from: the kCellCandidates
+// nearest entries of list (selected and sorted in place, the site itself
+// left out), then the sites `extra` that are not among them.
+constexpr int kCellCandidates = 49;
+void selectCellCandidates(const Vertexx* sites, int i, std::vector<NeighborCandidate>& list,
+                          const std::vector<int>& extra, std::vector<CellCandidate>& used);
 
 // Stores a built cell of sites[i]: one DualMesh per face corner appended
 // at dualsize, one InterfaceWIN per face at interfacesize, the neighbours

@@ -191,6 +191,51 @@ TEST_F(SphericalGridTest, SmallGridIsAMutualTilingOfItsPolyhedra) {
   }
 }
 
+// At the default settings some sites rank beyond the 49 nearest candidates
+// of a cell they bound; the repair after the pass rebuilds those cells, so
+// every face is seen from both sides and the subdomains fill their polyhedra.
+TEST_F(SphericalGridTest, DefaultGridIsAMutualTilingOfItsPolyhedra) {
+  VoronoiGrid grid(nullptr);
+  const std::string log = generate(grid);
+  ASSERT_NE(log.find("final done!\n"), std::string::npos);
+  const std::string key = "one-sided faces: ";
+  const std::size_t at = log.find(key);
+  ASSERT_NE(at, std::string::npos);
+  std::istringstream line(log.substr(at + key.size(), log.find('\n', at) - at - key.size()));
+  int before = -1;
+  line >> before;
+  EXPECT_GT(before, 0) << "the default grid no longer needs the repair";
+  EXPECT_NE(log.find(" before the repair, 0 after (", at), std::string::npos);
+
+  int faces = 0, oneSided = 0, unequal = 0;
+  double v0 = 0, v1 = 0;
+  for (int i = 0; i < grid.vorosize; ++i) {
+    const Vertexx& v = grid.voroVertex[i];
+    if (v.surf2Vertex) continue;
+    (v.subdomain == 0 ? v0 : v1) += v.volume;
+    for (int k = 0; k < v.numnb; ++k) {
+      const Vertexx* w = v.nb[k];
+      if (w->surf2Vertex) continue;
+      ++faces;
+      const double back = faceArea(*w, &v);
+      if (back < 0) {
+        ++oneSided;
+      } else if (std::fabs(back - v.interfaces[k]->area) > 1e-9 * (1 + back)) {
+        ++unequal;
+      }
+    }
+  }
+  EXPECT_GT(faces, 50000);
+  EXPECT_EQ(oneSided, 0);
+  EXPECT_EQ(unequal, 0);
+  if (quorvel::testing::qhullToolsPresent()) {
+    const double inner = tangentPolyhedronVolume(grid, 0);
+    const double outer = tangentPolyhedronVolume(grid, 1);
+    EXPECT_NEAR(v0, inner, 1e-9 * inner);
+    EXPECT_NEAR(v1, outer - inner, 1e-9 * outer);
+  }
+}
+
 TEST_F(SphericalGridTest, OneSurfaceGridFillsItsPolyhedron) {
   VoronoiGrid grid(nullptr);
   grid.NumberOfElementsInCube = kSmall;

@@ -157,12 +157,15 @@ TEST(SurfaceIntersectionLines, SkipsNonNeighboursParallelPlanesAndRepeats) {
   };
   // Vertex 0 at the origin; vertex 1 and 2 mutual neighbours unless stated.
   Surface apart{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{1, 2}, {0}, {0}}, {}, {{}, {}, {}}};
-  // Vertex 2 straight beyond vertex 1 seen from above: the normals agree in xy.
-  Surface parallel{{{0, 0, 0}, {1, 0, 0}, {2, 0, 1}}, {{1, 2}, {0, 2}, {0, 1}}, {}, {{}, {}, {}}};
+  // Vertex 2 straight beyond vertex 1 seen from above: the normals agree in
+  // xy (D = 0), and the planes meet in a line parallel to z = 0.
+  Surface horizontal{{{0, 0, 0}, {1, 0, 0}, {2, 0, 1}}, {{1, 2}, {0, 2}, {0, 1}}, {}, {{}, {}, {}}};
+  // Vertex 2 straight beyond vertex 1: parallel planes.
+  Surface parallel{{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, {{1, 2}, {0, 2}, {0, 1}}, {}, {{}, {}, {}}};
   // Vertex 2 listed twice: two exactly equal lines.
   Surface twice{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{1, 2, 2}, {0, 2}, {0, 1}}, {}, {{}, {}, {}}};
-  for (const Case& c : {Case{"not neighbours", apart, 0, 0}, Case{"D = 0", parallel, 0, 0},
-                        Case{"repeated", twice, 2, 1}}) {
+  for (const Case& c : {Case{"not neighbours", apart, 0, 0}, Case{"D = 0", horizontal, 1, 1},
+                        Case{"parallel", parallel, 0, 0}, Case{"repeated", twice, 2, 1}}) {
     VoronoiGrid g(nullptr);
     c.s.install(g);
     IntersectionLine lines[20];
@@ -235,6 +238,56 @@ TEST(SurfaceDualGrid, HexagonEdgesAreBentThroughTheEdgeMidpoints) {
   EXPECT_EQ(g.numIntersectionLines, 2);
   EXPECT_EQ(g.intersectionLines[0].neighbours[0], 0);
   EXPECT_EQ(g.surfinterfacecounter, 6 + 6 * 3);
+}
+
+// The hexagon fan stood up in the plane y = 0: every bisector plane has a
+// horizontal normal, so every line runs parallel to z = 0 (along y). The
+// dual edges are those of the flat fan: the cell's perimeter is 2 sqrt(3).
+TEST(SurfaceDualGrid, AVerticalFanGetsItsLines) {
+  Host host;
+  VoronoiGrid g(&host);
+  Surface s = hexagonFan();
+  for (auto& p : s.p) p = {p[0], 0.0, p[1]};
+  s.install(g);
+  IntersectionLine lines[20];
+  int n = 0;
+  capture([&] { n = g.surfaceIntersectionLines(0, lines, 0); });
+  ASSERT_EQ(n, 6);
+  for (int k = 0; k < n; ++k) {
+    EXPECT_NEAR(std::fabs(lines[k].direction[1]), 1.0, 1e-12) << k;
+    EXPECT_NEAR(std::hypot(lines[k].point[0], lines[k].point[2]), 1 / std::sqrt(3.0), 1e-12);
+  }
+  capture([&] { g.computeSurfaceDualGrid(); });
+  const Vertexx& v = g.suvoVertex[0][0];
+  double perimeter = 0;
+  for (int k = 0; k < v.numnb; ++k) {
+    ASSERT_NE(v.interfaces[k], nullptr);
+    EXPECT_NEAR(v.interfaces[k]->area, 1 / std::sqrt(3.0), 1e-12) << k;
+    perimeter += v.interfaces[k]->area;
+  }
+  EXPECT_NEAR(perimeter, 2 * std::sqrt(3.0), 1e-12);
+}
+
+// The grid file and the deformations read the built rows by their counts.
+TEST(SurfaceDualGrid, RecordsThePointAndEdgeCountsOfItsSurface) {
+  Host host;
+  VoronoiGrid g(&host);
+  Surface s = hexagonFan();
+  for (auto& p : s.p) p[2] += 1;  // above the deformation's threshold
+  s.install(g);
+  capture([&] { g.computeSurfaceDualGrid(); });
+  ASSERT_EQ(quorvel::recordCount(g.surfdualsizepart), 1);
+  ASSERT_EQ(quorvel::recordCount(g.surfinterfacesizepart), 1);
+  EXPECT_EQ(g.surfdualsizepart[0], g.surfdualcounter);
+  EXPECT_EQ(g.surfinterfacesizepart[0], g.surfinterfacecounter);
+  EXPECT_EQ(g.surfinterfacecounter, 6 + 6 * 3);
+  g.surfCenter = allocateRecords<double>(3);
+  const int last = g.surfdualcounter - 1;
+  const double z = g.surfdualmesh[0][last].z;
+  ASSERT_GT(z, 0.507);
+  g.deformSurfaceTop();
+  EXPECT_DOUBLE_EQ(g.surfdualmesh[0][last].z, z - (z - 0.42) * (z - 0.42));
+  EXPECT_DOUBLE_EQ(g.surfdualmesh[0][0].z, 1 - 0.58 * 0.58);
 }
 
 TEST(SurfaceDualGrid, CrossingsInOneOwnTriangleMakeAStraightEdge) {

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "grid/generation_support.h"
 #include "grid/record_arrays.h"
@@ -160,6 +161,11 @@ TEST_F(AnyGeomRun, DefaultsPlaceSitesAndPartnersButBuildNoCell) {
   EXPECT_NE(out.find("++++++++VOROSIZE=150\n"), std::string::npos);
   EXPECT_NE(out.find("------- volume iteration=0\n"), std::string::npos);
   EXPECT_NE(out.find("dualsize=0\n"), std::string::npos);
+  // The run builds nothing and says so.
+  EXPECT_NE(out.find("No cell of subdomain 0 was built: skipSubdomainZero is set (147 sites "
+                     "without a cell).\nFinished dualmesh computation!\n"),
+            std::string::npos)
+      << out;
   EXPECT_EQ(read("spmovedm.R"), "spmoved <-c(0)\n");
   EXPECT_EQ(read("spmoveds.R"), "step <-c(0)\n");
   EXPECT_EQ(read("spmoved153.R"), "spmoved153 <-c()\n");
@@ -170,7 +176,7 @@ TEST_F(AnyGeomRun, CellsAreBuiltWhenSubdomainZeroIsKept) {
   installTriangle(g);
   g.NumberOfElementsInCube = 64;
   g.skipSubdomainZero = false;
-  run(g);
+  const std::string out = run(g);
   EXPECT_GT(g.dualsize, 0);
   EXPECT_GT(g.interfacesize, 0);
   for (int i = 0; i < g.vorosize; ++i) {
@@ -186,8 +192,22 @@ TEST_F(AnyGeomRun, CellsAreBuiltWhenSubdomainZeroIsKept) {
       EXPECT_FALSE(v.nb[k]->surf2Vertex);
     }
   }
-  // A second run replaces every array instead of writing past the first.
-  run(g);
+  EXPECT_NE(out.find("one-sided faces: "), std::string::npos);
+  EXPECT_EQ(out.find("No cell of subdomain 0"), std::string::npos);
+  // A second run keeps the surface, replaces every array instead of writing
+  // past the first, and builds the same cells.
+  const int vorosize = g.vorosize, dualsize = g.dualsize, faces = g.interfacesize;
+  std::vector<int> numnb;
+  for (int i = 0; i < g.vorosize; ++i) numnb.push_back(g.voroVertex[i].numnb);
+  const SurfTri* triangles = g.surftrigrid[0];
+  const std::string again = run(g);
+  EXPECT_EQ(again.find("There is no surface grid"), std::string::npos) << again;
+  EXPECT_EQ(g.surftrigrid[0], triangles);
+  EXPECT_EQ(g.surftrisizepart[0], 1);
+  ASSERT_EQ(g.vorosize, vorosize);
+  EXPECT_EQ(g.dualsize, dualsize);
+  EXPECT_EQ(g.interfacesize, faces);
+  for (int i = 0; i < g.vorosize; ++i) EXPECT_EQ(g.voroVertex[i].numnb, numnb[i]) << i;
   EXPECT_LE(g.vorosize, quorvel::recordCount(g.voroVertex));
   EXPECT_LE(g.dualsize, quorvel::recordCount(g.dualmesh));
 }
