@@ -4,6 +4,7 @@
 // cell_track_analysis.
 #include <QFile>
 #include <QTextStream>
+#include <algorithm>
 
 #include "platform/log.h"
 #include "platform/settings.h"
@@ -48,9 +49,18 @@ void SurfaceTesselation::readCellTracks() {
   os << "NumOfTracks=" << numOfTracks << endl;
   os << "NumOfTimesteps=" << steps << endl;
 
-  if ((parse.MaxTrackNo + 1) * steps > kMaxTrackTableLocations) {
+  const int64_t locations = (parse.MaxTrackNo + 1) * steps;
+  if (locations > kMaxTrackTableLocations) {
     os << "cell tracks not read: a table of " << parse.MaxTrackNo + 1 << " tracks by " << steps
        << " time steps exceeds " << kMaxTrackTableLocations << " locations" << endl;
+    return;
+  }
+  const int64_t fillable = std::max(kMinTrackTableLocations,
+                                    kTrackTableLocationsPerRecord * int64_t(parse.records.size()));
+  if (locations > fillable) {
+    os << "cell tracks not read: a table of " << parse.MaxTrackNo + 1 << " tracks by " << steps
+       << " time steps is far more than the file's " << parse.records.size()
+       << " records can fill (at most " << fillable << " locations)" << endl;
     return;
   }
   const int numOfTimesteps = static_cast<int>(steps);

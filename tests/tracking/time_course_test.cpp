@@ -138,15 +138,29 @@ TEST_F(InfoFileTest, RejectsFilesWhoseBytesDoNotHoldTheCount) {
   EXPECT_EQ(tc::readLabelInfoFile(path("missing")).status, tc::InfoFile::kCannotOpen);
 }
 
-TEST_F(InfoFileTest, AcceptsACountOfZeroAndIgnoresTrailingBytes) {
+// The writer ends the file with its last record: bytes after it, a part of
+// a record or whole records the count does not name, refuse the file.
+TEST_F(InfoFileTest, AcceptsACountOfZeroAndRefusesTrailingBytes) {
   ASSERT_TRUE(writeFile(path("zero"), infoBytes(0, {})));
   EXPECT_EQ(tc::readLabelInfoFile(path("zero")).status, tc::InfoFile::kOk);
   QByteArray extra = infoBytes({background()});
   extra.append("xyz");
-  ASSERT_TRUE(writeFile(path("extra"), extra));
-  const tc::InfoFile f = tc::readLabelInfoFile(path("extra"));
-  EXPECT_EQ(f.status, tc::InfoFile::kOk);
-  EXPECT_EQ(f.labels.size(), 1u);
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    qint64 trailing;
+  } cases[] = {
+      {"three bytes more", extra, 3},
+      {"a record the count leaves out", infoBytes(1, {background(), {0, 0, 1, 2, 3, 4}}), 21},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(writeFile(path(c.name), c.bytes));
+    const tc::InfoFile f = tc::readLabelInfoFile(path(c.name));
+    EXPECT_EQ(f.status, tc::InfoFile::kTrailingBytes);
+    EXPECT_EQ(f.trailingBytes, c.trailing);
+    EXPECT_TRUE(f.labels.empty());
+  }
 }
 
 // ---------------------------------------------------------------- objects and matching
