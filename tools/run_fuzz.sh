@@ -35,7 +35,14 @@ for reader in label_info tesselation cell_tracks png_slices grid tetra surface_g
     limit=(-runs="$runs" -seed=1)
   fi
   echo "fuzz_$reader: ${limit[*]}"
+  log=build/fuzz/$reader.log
+  status=0
   build/fuzz/fuzz/fuzz_"$reader" "${limit[@]}" -artifact_prefix="$found/" -print_final_stats=1 \
-      "$work" "fuzz/corpus/$reader" 2>&1 | grep -E '^(#[0-9]+[[:space:]]+DONE|stat::number_of_executed_units|==[0-9]+==|SUMMARY|fuzz target)' || true
-  [ "${PIPESTATUS[0]}" -eq 0 ] || { echo "fuzz_$reader failed; input in $found"; exit 1; }
+      "$work" "fuzz/corpus/$reader" >"$log" 2>&1 || status=$?
+  grep -E '^(#[0-9]+[[:space:]]+DONE|stat::number_of_executed_units)' "$log" || true
+  if [ "$status" -ne 0 ]; then
+    tail -n 60 "$log"
+    echo "fuzz_$reader failed (log $log, input in $found)"
+    exit 1
+  fi
 done
