@@ -161,6 +161,11 @@ bool decodeSurfaceGridFile(const QByteArray& bytes, bool singleSurface, SurfaceG
       }
     }
   }
+  // A file ends with its last record, as the program's own files do.
+  if (r.left() > 0) {
+    error = "the file holds " + std::to_string(r.left()) + " bytes after its last record";
+    return false;
+  }
   out = std::move(model);
   return true;
 }

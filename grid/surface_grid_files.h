@@ -47,7 +47,8 @@ struct SurfaceGridModel {
 // against its capacity (20 neighbours and 20 triangles per vertex, 10
 // triangles per vertex of a surface) and the bytes left, every position
 // against its surface, before anything is allocated. On failure returns false
-// with one phrase (no trailing period) in `error`; trailing bytes are ignored.
+// with one phrase (no trailing period) in `error`; so does a file with bytes
+// after its last record.
 bool decodeSurfaceGridFile(const QByteArray& bytes, bool singleSurface, SurfaceGridModel& out,
                            std::string& error);
 

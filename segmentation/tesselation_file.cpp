@@ -4,6 +4,7 @@
 #include <QIODevice>
 #include <array>
 #include <cstdint>
+#include <utility>
 
 namespace {
 
@@ -70,6 +71,17 @@ TesselationReadResult readSurfaceTesselation(QIODevice& in, TesselationModel& mo
   h.ZSCALING = ints[8];
   result.surfaceCountRead = true;
   result.numberofsurfaces = n;
+  // The extents size the volume the surface belongs to; the program never
+  // writes a negative one, and later steps subtract from them.
+  const std::pair<const char*, int> extents[] = {{"xsize", h.xsize},
+                                                 {"ysize", h.ysize},
+                                                 {"xrange", h.xrange},
+                                                 {"yrange", h.yrange},
+                                                 {"nslices", h.nslices}};
+  for (const auto& [name, value] : extents)
+    if (value < 0)
+      return refuse(result,
+                    QStringLiteral("negative extent %1=%2").arg(QLatin1String(name)).arg(value));
 
   if (n < 0) return refuse(result, QStringLiteral("negative number of surfaces %1").arg(n));
   if (qint64(n) * 8 > bytesLeft())
@@ -132,6 +144,14 @@ TesselationReadResult readSurfaceTesselation(QIODevice& in, TesselationModel& mo
     s >> t.interior;
     if (s.status() != QDataStream::Ok) return refuse(result, endsEarly("inside a triangle"));
   }
+
+  // Every file the program writes ends with its last record: bytes after it
+  // belong to some other file.
+  if (!in.atEnd())
+    return refuse(
+        result,
+        sized ? QStringLiteral("the file holds %1 bytes after its last record").arg(bytesLeft())
+              : QStringLiteral("the file holds bytes after its last record"));
 
   // Pass 2: check every stored index against its own surface.
   {

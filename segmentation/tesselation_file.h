@@ -59,7 +59,8 @@ struct TesselationReadResult {
 };
 
 // Reads a whole file into `model`. The file is parsed into a temporary and
-// every count and stored index is checked before `model` is replaced.
+// every count and stored index is checked before `model` is replaced; bytes
+// after the last record refuse the file.
 TesselationReadResult readSurfaceTesselation(QIODevice& in, TesselationModel& model);
 
 // Writes the tesselation given by its parts (the fields of SurfaceTesselation

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite twice: a normal build, then one with
-# the address and undefined-behaviour sanitizers.
+# the address and undefined-behaviour sanitizers; then a short, fixed run of
+# every file reader's fuzz target (tools/run_fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install_deps.sh
@@ -14,3 +15,5 @@ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_SA
       -DQUORVEL_BENCH=OFF
 cmake --build build/asan -j "$jobs"
 ctest --test-dir build/asan --output-on-failure -j "$jobs"
+
+tools/run_fuzz.sh 500

@@ -23,6 +23,12 @@ size_t rowCount(const TrackTable& table, int MaxTrackNo) {
   return std::min(table.size(), static_cast<size_t>(std::max(0, MaxTrackNo + 1)));
 }
 
+// The index clamped to the last of `extent` columns; an extent without
+// columns leaves it to the volume's containment test.
+int clampToExtent(int index, int extent) {
+  return extent > 0 ? std::min(index, extent - 1) : index;
+}
+
 int triangleCountOf(const TesselationVertex& v) {
   return std::clamp(v.triangleCount, 0, kVertexTriangleCapacity);
 }
@@ -110,8 +116,8 @@ void labelTrackLocations(TrackTable& table, int MaxTrackNo, int NumOfTimesteps,
     for (int k = 0; k < steps; ++k) {
       TrackLocation& t = row[k];
       if (!isLocation(t)) continue;
-      t.ix = std::min(t.ix, in.xrange - 1);
-      t.iy = std::min(t.iy, in.yrange - 1);
+      t.ix = clampToExtent(t.ix, in.xrange);
+      t.iy = clampToExtent(t.iy, in.yrange);
       // A location beyond the volume is not inside.
       const bool inside = in.binaryVolume && in.binaryVolume->contains(t.ix, t.iy, t.iz) &&
                           in.binaryVolume->at(t.ix, t.iy, t.iz) != 0;

@@ -16,6 +16,11 @@ constexpr int kMaxCellTrackId = 9999;
 // Largest table (rows times time steps) a file may ask for; beyond it the
 // file is refused rather than exhausting memory.
 constexpr int64_t kMaxTrackTableLocations = int64_t(1) << 23;
+// Below that, the table may hold at most this many locations per record
+// read, or kMinTrackTableLocations when that is more: a few records far
+// apart in id and time step cannot make a small file cost a large run.
+constexpr int64_t kTrackTableLocationsPerRecord = 256;
+constexpr int64_t kMinTrackTableLocations = int64_t(1) << 16;
 
 struct CellTrackRecord {
   int id = 0;

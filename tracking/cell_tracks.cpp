@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
+#include <algorithm>
 
 #include "platform/log.h"
 #include "platform/settings.h"
@@ -50,9 +51,18 @@ void SurfaceTesselation::readCellTracks() {
   os << "NumOfTracks=" << numOfTracks << endl;
   os << "NumOfTimesteps=" << steps << endl;
 
-  if ((parse.MaxTrackNo + 1) * steps > kMaxTrackTableLocations) {
+  const int64_t locations = (parse.MaxTrackNo + 1) * steps;
+  if (locations > kMaxTrackTableLocations) {
     os << "cell tracks not read: a table of " << parse.MaxTrackNo + 1 << " tracks by " << steps
        << " time steps exceeds " << kMaxTrackTableLocations << " locations" << endl;
+    return;
+  }
+  const int64_t fillable = std::max(kMinTrackTableLocations,
+                                    kTrackTableLocationsPerRecord * int64_t(parse.records.size()));
+  if (locations > fillable) {
+    os << "cell tracks not read: a table of " << parse.MaxTrackNo + 1 << " tracks by " << steps
+       << " time steps is far more than the file's " << parse.records.size()
+       << " records can fill (at most " << fillable << " locations)" << endl;
     return;
   }
   const int numOfTimesteps = static_cast<int>(steps);

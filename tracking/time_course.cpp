@@ -41,6 +41,10 @@ bool reportInfoFile(const InfoFile& info, const QString& path, int t, std::ostre
       out << "Label count " << info.count << " does not fit the info file, which holds "
           << info.capacity << " records (time step " << t << " has no objects)" << endl;
       return false;
+    case InfoFile::kTrailingBytes:
+      out << "The info file holds " << info.trailingBytes << " bytes after its " << info.count
+          << " records (time step " << t << " has no objects)" << endl;
+      return false;
     default:
       out << "Could not read the label records of the info file (time step " << t
           << " has no objects)" << endl;
@@ -105,6 +109,12 @@ InfoFile readLabelInfoFile(const QString& path) {
   }
   if (info.count < 0 || info.count > info.capacity) {
     info.status = InfoFile::kBadCount;
+    return info;
+  }
+  // The writer ends the file with its last record; more bytes mean another file.
+  info.trailingBytes = size - kLabelInfoHeaderBytes - qint64(info.count) * kLabelInfoRecordBytes;
+  if (info.trailingBytes != 0) {
+    info.status = InfoFile::kTrailingBytes;
     return info;
   }
 

@@ -58,14 +58,16 @@ QString stepDirectory(const QString& baseDirectory, const QString& prefix, int t
 struct InfoFile {
   enum Status {
     kOk,
-    kCannotOpen,  // the file is missing or unreadable
-    kNoCount,     // fewer than four bytes
-    kBadCount,    // negative, or more records than the file's bytes hold
-    kReadError,   // the records could not be read although the size fit
+    kCannotOpen,     // the file is missing or unreadable
+    kNoCount,        // fewer than four bytes
+    kBadCount,       // negative, or more records than the file's bytes hold
+    kReadError,      // the records could not be read although the size fit
+    kTrailingBytes,  // bytes after the last of the n records
   };
   Status status = kCannotOpen;
   qint32 count = 0;               // n as read (valid from kBadCount on)
   qint64 capacity = 0;            // records the file's size can hold: (size - 4) / 21
+  qint64 trailingBytes = 0;       // bytes after record n - 1 (kTrailingBytes)
   std::vector<LabelInfo> labels;  // n records when kOk, otherwise empty
 };
 

@@ -184,6 +184,8 @@ TEST_F(SurfaceGridFiles, BadFilesLeaveTheLoadedSurfacesAndSayWhy) {
   for (int k = 0; k < 11; ++k) triangle(tooManyTriangles, k, 0, 0, 0);
   const std::vector<Case> cases = {
       {"truncated", oneTriangle().cut(1), "the file ends early"},
+      {"two bytes after the last triangle", oneTriangle().bytes() + QByteArray(2, '\0'),
+       "the file holds 2 bytes after its last record"},
       {"empty", QByteArray(), "the file ends early"},
       {"no surfaces", BeBytes().i32(0).bytes(), "the surface count 0 is out of range"},
       {"huge surface count", BeBytes().i32(1 << 30).i32(1).i32(1).bytes(),

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <limits>
 #include <sstream>
 
 #include "platform/log.h"
@@ -246,6 +247,11 @@ TEST(TesselationFile, RefusesShortAndInconsistentFiles) {
       {"corner index 6", patched(kTriangleBase + 5 * kTriangleBytes + 4, 6), true},
       {"vertex stored as 7", patched(kVertexBase + 4 * kVertexBytes, 7), true},
       {"triangle stored as 9", patched(kTriangleBase, 9), true},
+      {"xrange the smallest int", patched(24, std::numeric_limits<qint32>::min()), true},
+      {"yrange -1", patched(28, -1), true},
+      {"xsize -1", patched(16, -1), true},
+      {"nslices -5", patched(32, -5), true},
+      {"a byte after the last triangle", good + QByteArray(1, '\0'), true},
   };
   for (const BadFile& c : cases) {
     SCOPED_TRACE(c.what);
@@ -357,6 +363,29 @@ TEST_F(TesselationCommands, ABadFileChangesNothing) {
     EXPECT_EQ(st->numberofsurfaces, 1);
     EXPECT_EQ(st->surftrisizepart[0], 8);
   }
+}
+
+// A negative extent would reach the track analysis, which subtracts from it:
+// refused with one line, the loaded surface and its extents kept.
+TEST_F(TesselationCommands, ANegativeExtentIsRefusedInOneLine) {
+  QByteArray bad = octahedronFile();
+  patchInt(bad, 24, std::numeric_limits<qint32>::min());
+  writeFile(path("good.tes"), octahedronFile());
+  writeFile(path("bad.tes"), bad);
+  quorvel::ScriptedPrompts prompts;
+  prompts.answer(path("good.tes")).answer(path("bad.tes"));
+  quorvel::ScopedPrompts scope(prompts);
+  st->openSurfaceTesselation("");
+  {
+    quorvel::ScopedLogCapture capture(log);
+    st->openSurfaceTesselation("");
+  }
+  EXPECT_EQ(log.str(), "loading numberofsurfaces=1\nsurface tesselation file " +
+                           path("bad.tes").toStdString() +
+                           " not loaded: negative extent xrange=-2147483648; nothing changed\n");
+  EXPECT_EQ(st->xrange, 100);
+  EXPECT_EQ(st->yrange, 80);
+  EXPECT_EQ(st->voronoiVertexCount, 6);
 }
 
 TEST_F(TesselationCommands, CancelledDialogsDoNothing) {

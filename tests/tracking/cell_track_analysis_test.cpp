@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <string>
@@ -88,6 +89,33 @@ TEST(CellTrackAnalysis, RegionsAndDistancesNearAFlatMesh) {
   }
   EXPECT_EQ(table[1][7].ix, 9);
   EXPECT_EQ(table[0][0].RegionLabel, -1);
+}
+
+// Extents from a file: with no column there is nothing to clamp to, and the
+// smallest int must not be stepped below.
+TEST(CellTrackAnalysis, ExtentsWithoutColumnsLeaveTheIndicesToTheVolume) {
+  FlatMesh mesh;
+  quorvel::Volume<unsigned char> volume(4, 4, 4, 1);
+  const int extents[] = {0, -1, std::numeric_limits<int>::min()};
+  for (int extent : extents) {
+    SCOPED_TRACE(extent);
+    TrackTable table(2);
+    table[1] = {at(50, 50, 40.0, 2, 3, 1), at(50, 50, 40.0, 7, -2, 1)};
+    TrackRegionInput in;
+    in.binaryVolume = &volume;
+    in.xrange = extent;
+    in.yrange = extent;
+    in.vertices = mesh.v.data();
+    in.vertexCount = 9;
+    std::ostringstream os;
+    labelTrackLocations(table, 1, 2, in, os);
+    EXPECT_EQ(table[1][0].ix, 2);
+    EXPECT_EQ(table[1][0].iy, 3);
+    EXPECT_EQ(table[1][0].RegionLabel, 2);  // inside the volume, 20 below the mesh
+    EXPECT_EQ(table[1][1].ix, 7);
+    EXPECT_EQ(table[1][1].iy, -2);
+    EXPECT_EQ(table[1][1].RegionLabel, 0);
+  }
 }
 
 TEST(CellTrackAnalysis, NearestVertexSkipsVerticesOnBoundaryTriangles) {

@@ -255,4 +255,55 @@ TEST_F(CellTracks, ATableTooLargeIsRefusedAndTheOldOneKept) {
   EXPECT_EQ(st->MaxTrackNo, 1);
 }
 
+// Records far apart in id and time step ask for a table far larger than they
+// can fill: refused in one line before anything is allocated or listed.
+TEST_F(CellTracks, ATableFarBeyondItsRecordsIsRefusedAndTheOldOneKept) {
+  // A valid file of ten tracks over thirteen steps.
+  std::string valid;
+  for (int id = 1; id <= 10; ++id)
+    for (int step = 0; step < 13; ++step)
+      valid += "T " + std::to_string(id) + " " + std::to_string(step) + " " +
+               std::to_string(10 + step) + ".25 " + std::to_string(20 + id) + ".5 3.75\n";
+  std::string oneStepChanged = valid;
+  const std::string record = "T 4 7 17.25 24.5 3.75\n";
+  const size_t at = oneStepChanged.find(record);
+  ASSERT_NE(at, std::string::npos);
+  oneStepChanged.replace(at, record.size(), "T 4 600001 17.25 24.5 3.75\n");
+  ASSERT_GT(valid.size(), 2500u);
+
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* refusal;
+  };
+  const Case cases[] = {
+      {"17 bytes", "T 9 838859 5 5 5",
+       "cell tracks not read: a table of 10 tracks by 838860 time steps is far more than the "
+       "file's 1 records can fill (at most 65536 locations)\n"},
+      {"one step of a valid file changed", oneStepChanged,
+       "cell tracks not read: a table of 11 tracks by 600002 time steps is far more than the "
+       "file's 130 records can fill (at most 65536 locations)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeTracks(c.text.c_str());
+    st->trackTable.assign(2, std::vector<TrackLocation>(1));
+    st->MaxTrackNo = 1;
+    st->NumOfTimesteps = 1;
+    const std::string out = run();
+    EXPECT_NE(out.find(c.refusal), std::string::npos) << out.substr(0, 2000);
+    EXPECT_LT(out.size(), 400u);
+    EXPECT_EQ(out.find("file read"), std::string::npos);
+    EXPECT_EQ(st->trackTable.size(), 2u);
+    EXPECT_EQ(st->MaxTrackNo, 1);
+    EXPECT_EQ(st->NumOfTimesteps, 1);
+  }
+
+  // The file as it was reads and is analysed.
+  writeTracks(valid.c_str());
+  const std::string out = run();
+  EXPECT_NE(out.find("file read, number of timesteps = 13\n"), std::string::npos);
+  EXPECT_EQ(st->trackTable.size(), 11u);
+}
+
 }  // namespace

@@ -138,15 +138,29 @@ TEST_F(InfoFileTest, RejectsFilesWhoseBytesDoNotHoldTheCount) {
   EXPECT_EQ(tc::readLabelInfoFile(path("missing")).status, tc::InfoFile::kCannotOpen);
 }
 
-TEST_F(InfoFileTest, AcceptsACountOfZeroAndIgnoresTrailingBytes) {
+// The writer ends the file with its last record: bytes after it, a part of
+// a record or whole records the count does not name, refuse the file.
+TEST_F(InfoFileTest, AcceptsACountOfZeroAndRefusesTrailingBytes) {
   ASSERT_TRUE(writeFile(path("zero"), infoBytes(0, {})));
   EXPECT_EQ(tc::readLabelInfoFile(path("zero")).status, tc::InfoFile::kOk);
   QByteArray extra = infoBytes({background()});
   extra.append("xyz");
-  ASSERT_TRUE(writeFile(path("extra"), extra));
-  const tc::InfoFile f = tc::readLabelInfoFile(path("extra"));
-  EXPECT_EQ(f.status, tc::InfoFile::kOk);
-  EXPECT_EQ(f.labels.size(), 1u);
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    qint64 trailing;
+  } cases[] = {
+      {"three bytes more", extra, 3},
+      {"a record the count leaves out", infoBytes(1, {background(), {0, 0, 1, 2, 3, 4}}), 21},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(writeFile(path(c.name), c.bytes));
+    const tc::InfoFile f = tc::readLabelInfoFile(path(c.name));
+    EXPECT_EQ(f.status, tc::InfoFile::kTrailingBytes);
+    EXPECT_EQ(f.trailingBytes, c.trailing);
+    EXPECT_TRUE(f.labels.empty());
+  }
 }
 
 // ---------------------------------------------------------------- objects and matching
@@ -442,7 +456,8 @@ TEST_F(RunTest, OneTimeStepReadsNothing) {
 
 TEST_F(RunTest, UnreadableStepsHaveNoObjects) {
   // Step 1 is missing, step 2 truncated, step 3 claims more labels than it
-  // holds, step 4 is fine: nothing links across the gap.
+  // holds, step 4 is fine, step 5 holds a record its count leaves out:
+  // nothing links across the gaps.
   ASSERT_TRUE(writeFile(info("t000"), infoBytes({background(), {0, 0, 1, 1, 1, 8}})));
   ASSERT_TRUE(QDir().mkpath(step("t001")));
   QByteArray truncated = infoBytes({background(), {0, 0, 1, 1, 1, 8}});
@@ -450,8 +465,9 @@ TEST_F(RunTest, UnreadableStepsHaveNoObjects) {
   ASSERT_TRUE(writeFile(info("t002"), truncated));
   ASSERT_TRUE(writeFile(info("t003"), infoBytes(5, {background(), {0, 0, 1, 1, 1, 8}})));
   ASSERT_TRUE(writeFile(info("t004"), infoBytes({background(), {0, 0, 1, 1, 1, 8}})));
+  ASSERT_TRUE(writeFile(info("t005"), infoBytes(1, {background(), {0, 0, 1, 1, 1, 8}})));
 
-  ASSERT_TRUE(run(6));
+  ASSERT_TRUE(run(7));
   const std::string s = out.str();
   EXPECT_NE(s.find("Could not open info file : " + b() +
                    "/t001/labelinfo_green.dat (time step 1 has no objects)\n"
@@ -471,6 +487,12 @@ TEST_F(RunTest, UnreadableStepsHaveNoObjects) {
                    "/t003/labelinfo_green.dat\n"
                    "Label count 5 does not fit the info file, which holds 2 records (time step 3 "
                    "has no objects)\n"),
+            std::string::npos)
+      << s;
+  EXPECT_NE(s.find("Opened info file : " + b() +
+                   "/t005/labelinfo_green.dat\n"
+                   "The info file holds 21 bytes after its 1 records (time step 5 has no "
+                   "objects)\n"),
             std::string::npos)
       << s;
   ASSERT_EQ(objects.size(), 2);

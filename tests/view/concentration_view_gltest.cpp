@@ -2,12 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <sstream>
 
 #include "grid/record_arrays.h"
 #include "grid/voronoi_grid.h"
 #include "platform/log.h"
+#include "support/gl_window.h"
 #include "support/qt_app.h"
 #include "view/gl_graphics.h"
 
@@ -31,13 +31,7 @@ TEST(ConcentrationViewGL, CommandReplacesTheMainListAndKeepsTheBuildState) {
   grid.numberoftimesteps = 3;
 
   GLGraphics view(QGLFormat::defaultFormat(), nullptr, &grid, nullptr);
-  view.resize(200, 100);
-  view.show();
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < 3000 && !view.isValid())
-    ensureQtApp().processEvents(QEventLoop::AllEvents, 20);
-  ensureQtApp().processEvents();
+  ASSERT_TRUE(showAtSize(view, QSize(200, 100), [&view] { return view.isValid(); }));
 
   std::ostringstream log;
   {

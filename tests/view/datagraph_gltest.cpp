@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QImage>
 #include <QLCDNumber>
@@ -16,6 +15,7 @@
 #include "grid/grid_records.h"
 #include "grid/voronoi_grid.h"
 #include "platform/log.h"
+#include "support/gl_window.h"
 #include "support/qt_app.h"
 #include "view/datagraph.h"
 #include "view/gl_graphics.h"
@@ -29,13 +29,10 @@ VoronoiGrid& sharedGrid() {
   return *grid;
 }
 
+// Shown at the size it has (set by its constructor or the test) and exposed
+// there, with a valid context.
 void showAndWait(QWidget& w, QGLWidget& gl) {
-  w.show();
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < 3000 && !gl.isValid())
-    ensureQtApp().processEvents(QEventLoop::AllEvents, 20);
-  ensureQtApp().processEvents();
+  EXPECT_TRUE(showAtSize(w, w.size(), [&gl] { return gl.isValid(); }));
 }
 
 int countOf(const std::string& text, const std::string& part) {

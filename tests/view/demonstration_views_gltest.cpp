@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QImage>
 #include <QTimer>
@@ -10,18 +9,16 @@
 #include <sstream>
 
 #include "platform/log.h"
+#include "support/gl_window.h"
 #include "support/qt_app.h"
 #include "view/demonstration_views.h"
 
 namespace {
 
+// Shown at the size it has and exposed there, with a valid context.
 template <class W>
 void showAndWait(W& w) {
-  w.show();
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < 3000 && !w.isValid()) ensureQtApp().processEvents(QEventLoop::AllEvents, 20);
-  ensureQtApp().processEvents();
+  EXPECT_TRUE(showAtSize(w, w.size(), [&w] { return w.isValid(); }));
 }
 
 TEST(GLWidgetGL, ThirtyTicksOfFortyMillisecondsGiveTwoHundred) {

@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QMouseEvent>
 #include <QTemporaryDir>
@@ -18,6 +17,7 @@
 #include "grid/voronoi_grid.h"
 #include "platform/log.h"
 #include "segmentation/surface_tesselation.h"
+#include "support/gl_window.h"
 #include "support/qt_app.h"
 #include "tracking/time_course_object.h"
 #include "view/gl_graphics.h"
@@ -36,14 +36,9 @@ QGLFormat stereoFormat() {
 std::unique_ptr<GLGraphics> makeView(SurfaceTesselation* st = nullptr) {
   app();
   auto view = std::make_unique<GLGraphics>(stereoFormat(), nullptr, nullptr, st);
-  view->resize(200, 100);
-  view->show();
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < 3000 && !(view->isValid() && view->width() == 200)) {
-    app().processEvents(QEventLoop::AllEvents, 20);
-  }
-  app().processEvents();
+  GLGraphics& v = *view;
+  EXPECT_TRUE(showAtSize(v, QSize(200, 100), [&v] { return v.isValid(); }))
+      << "the view was not exposed at 200 x 100";
   view->makeCurrent();
   // Qt resizes on the first expose; make sure the projection is that of the size.
   view->updateGL();

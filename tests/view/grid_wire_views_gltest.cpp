@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <memory>
 #include <sstream>
 #include <vector>
@@ -11,20 +10,18 @@
 #include "grid/record_arrays.h"
 #include "grid/voronoi_grid.h"
 #include "platform/log.h"
+#include "support/gl_window.h"
 #include "support/qt_app.h"
 #include "view/gl_graphics.h"
 
 namespace {
 
 std::unique_ptr<GLGraphics> makeView(VoronoiGrid* grid) {
-  QApplication& app = ensureQtApp();
+  ensureQtApp();
   auto view = std::make_unique<GLGraphics>(QGLFormat::defaultFormat(), nullptr, grid, nullptr);
-  view->resize(200, 100);
-  view->show();
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < 3000 && !(view->isValid() && view->width() == 200))
-    app.processEvents(QEventLoop::AllEvents, 20);
+  GLGraphics& v = *view;
+  EXPECT_TRUE(showAtSize(v, QSize(200, 100), [&v] { return v.isValid(); }))
+      << "the view was not exposed at 200 x 100";
   view->makeCurrent();
   return view;
 }
