@@ -6,6 +6,7 @@
 #include "platform/prompts.h"
 #include "platform/settings.h"
 #include "segmentation/surface_tesselation.h"
+#include "tracking/tracking_commands.h"
 
 using namespace quorvel;
 
@@ -19,6 +20,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const QString surface = fuzz::scratchPath("surface.tes");
   fuzz::writeInput(surface, fuzz::seedFile("tesselation", "octahedron.tes"));
   loaded = new SurfaceTesselation(QString(), 0, QString(), 0, 0, 0, 0, 0);
+  loaded->setCellTracking(&trackingCommands());
   ScriptedPrompts prompts;
   prompts.answer(surface);
   ScopedPrompts scope(prompts);

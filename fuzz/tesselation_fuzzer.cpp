@@ -9,6 +9,7 @@
 #include "platform/settings.h"
 #include "segmentation/surface_tesselation.h"
 #include "segmentation/tesselation_file.h"
+#include "tracking/tracking_commands.h"
 
 using namespace quorvel;
 
@@ -23,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const QString path = fuzz::scratchPath("surface.tes");
   fuzz::writeInput(path, data, size);
   SurfaceTesselation st(QString(), 0, QString(), 0, 0, 0, 0, 0);
+  st.setCellTracking(&trackingCommands());
   ScriptedPrompts prompts;
   prompts.answer(path);
   ScopedPrompts scope(prompts);

@@ -37,7 +37,8 @@ enum VoxelClass : short {
 #include "segmentation/tesselation_file.h"
 #include "segmentation/tesselation_records.h"
 // The cell-track table's record lives with the cell-track analysis.
-#include "tracking/cell_track_location.h"
+#include "segmentation/cell_track_location.h"
+#include "segmentation/cell_tracking.h"
 
 // --- records of the cell tracks and the time course (tracking) ---
 struct TimeCourseObject;
@@ -163,6 +164,9 @@ class SurfaceTesselation : public QWidget {
   bool appendVertexOnNode(int node);
 
   // --- cell tracks ---
+  // Installs what runs the tracking commands below (the tracking library's
+  // implementation); without one they only say so.
+  void setCellTracking(quorvel::CellTracking* tracking) { cellTracking = tracking; }
   // Reads the cell-track file (settings().cellTrackPath) into trackTable and
   // analyses it.
   void readCellTracks();
@@ -301,6 +305,7 @@ class SurfaceTesselation : public QWidget {
   double Averagedist2nb = 0.0;
   double trackrealminz = 0.0;
   double trackrealmaxz = 0.0;
+  quorvel::CellTracking* cellTracking = nullptr;  // not owned
 
   // --- time-course fields ---
   // Objects of the last tracker run, owned, in creation order (time step, then label).

@@ -8,6 +8,7 @@
 #include "platform/log.h"
 #include "platform/prompts.h"
 #include "segmentation/surface_tesselation.h"
+#include "tracking/tracking_commands.h"
 #include "view/datagraph.h"
 #include "view/gl_graphics.h"
 
@@ -33,6 +34,7 @@ ControlWidget::ControlWidget(QApplication* application_, QString dataDirectory, 
   surfaceTesselation =
       new SurfaceTesselation(dataDirectory, sliceCount, fileStem, greenThreshold, blueThreshold,
                              greenThresholdParameter, blueThresholdParameter, minComponentSize);
+  surfaceTesselation->setCellTracking(&quorvel::trackingCommands());
   surfaceTesselation->textPaint();
 
   // The application's one grid: it exists before the view that draws it.

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "platform/volume.h"
+#include "segmentation/cell_track_location.h"
 #include "segmentation/tesselation_records.h"
 #include "tracking/cell_track_classes.h"
-#include "tracking/cell_track_location.h"
 
 using TrackTable = std::vector<std::vector<TrackLocation>>;
 

@@ -9,7 +9,7 @@
 #include <ostream>
 #include <vector>
 
-#include "tracking/cell_track_location.h"
+#include "segmentation/cell_track_location.h"
 
 // Ids of the data model: 0 .. kMaxCellTrackId; id 0 is counted, not stored.
 constexpr int kMaxCellTrackId = 9999;

@@ -1,5 +1,5 @@
-// The cell-track commands of SurfaceTesselation: read the cell-track file
-// into trackTable and analyse it against the segmented object and its
+// The cell-track commands: read the cell-track file into a
+// SurfaceTesselation's trackTable and analyse it against the segmented object and its
 // surface tesselation. The work is done in cell_track_file and
 // cell_track_analysis.
 #include <QFile>
@@ -13,17 +13,18 @@
 #include "segmentation/two_d_segmentation.h"
 #include "tracking/cell_track_analysis.h"
 #include "tracking/cell_track_file.h"
+#include "tracking/tracking_commands.h"
 
 using quorvel::endl;
 using quorvel::logStream;
 
-void SurfaceTesselation::readCellTracks() {
+void quorvel::readCellTrackFile(SurfaceTesselation& st) {
   std::ostream& os = logStream();
   // The positions are normalised by these extents: without them every
   // position would be infinite.
-  if (XSCALING == 0 || YSCALING == 0 || ZSCALING == 0) {
-    os << "cell tracks not read: the position scalings are not set (XSCALING=" << XSCALING
-       << " YSCALING=" << YSCALING << " ZSCALING=" << ZSCALING
+  if (st.XSCALING == 0 || st.YSCALING == 0 || st.ZSCALING == 0) {
+    os << "cell tracks not read: the position scalings are not set (XSCALING=" << st.XSCALING
+       << " YSCALING=" << st.YSCALING << " ZSCALING=" << st.ZSCALING
        << "); load a stack and a surface tesselation first" << endl;
     return;
   }
@@ -68,74 +69,75 @@ void SurfaceTesselation::readCellTracks() {
   const int numOfTimesteps = static_cast<int>(steps);
 
   TrackScaling scaling;
-  scaling.voxelSizeX = voxelSizeX;
-  scaling.voxelSizeY = voxelSizeY;
-  scaling.xmin = xmin;
-  scaling.ymin = ymin;
-  scaling.XSCALING = XSCALING;
-  scaling.YSCALING = YSCALING;
-  scaling.ZSCALING = ZSCALING;
-  scaling.zReplicationFactor = zReplicationFactor;
+  scaling.voxelSizeX = st.voxelSizeX;
+  scaling.voxelSizeY = st.voxelSizeY;
+  scaling.xmin = st.xmin;
+  scaling.ymin = st.ymin;
+  scaling.XSCALING = st.XSCALING;
+  scaling.YSCALING = st.YSCALING;
+  scaling.ZSCALING = st.ZSCALING;
+  scaling.zReplicationFactor = st.zReplicationFactor;
   TrackTableBuild built = buildTrackTable(parse, scaling);
-  trackTable = std::move(built.table);
-  MaxTrackNo = parse.MaxTrackNo;
-  NumOfTimesteps = numOfTimesteps;
-  trackrealminz = built.trackrealminz;
-  trackrealmaxz = built.trackrealmaxz;
+  st.trackTable = std::move(built.table);
+  st.MaxTrackNo = parse.MaxTrackNo;
+  st.NumOfTimesteps = numOfTimesteps;
+  st.trackrealminz = built.trackrealminz;
+  st.trackrealmaxz = built.trackrealmaxz;
 
-  os << "file read, number of timesteps = " << NumOfTimesteps << endl;
-  writeTrackTableListing(trackTable, os);
-  os << "XSCALING=" << XSCALING << endl;
-  os << "YSCALING=" << YSCALING << endl;
-  os << "ZSCALING=" << ZSCALING << endl;
+  os << "file read, number of timesteps = " << st.NumOfTimesteps << endl;
+  writeTrackTableListing(st.trackTable, os);
+  os << "XSCALING=" << st.XSCALING << endl;
+  os << "YSCALING=" << st.YSCALING << endl;
+  os << "ZSCALING=" << st.ZSCALING << endl;
 
-  analyzeCellTracks(MaxTrackNo, NumOfTimesteps, numOfTracks);
+  st.analyzeCellTracks(st.MaxTrackNo, st.NumOfTimesteps, numOfTracks);
 
-  os << "ZSTACK_MIN=" << ZSTACK_MIN << endl;
-  os << "ZSTACK_MAX=" << ZSTACK_MAX << endl;
+  os << "ZSTACK_MIN=" << st.ZSTACK_MIN << endl;
+  os << "ZSTACK_MAX=" << st.ZSTACK_MAX << endl;
   os << "CellTrackZ_MIN=" << built.cellTrackZMin << endl;
   os << "CellTrackZ_MAX=" << built.cellTrackZMax << endl;
-  os << "trackrealminz=" << trackrealminz << endl;
-  os << "trackrealmaxz=" << trackrealmaxz << endl;
-  os << "surfacerealminz=" << surfacerealminz << endl;
-  os << "surfacerealmaxz=" << surfacerealmaxz << endl;
+  os << "trackrealminz=" << st.trackrealminz << endl;
+  os << "trackrealmaxz=" << st.trackrealmaxz << endl;
+  os << "surfacerealminz=" << st.surfacerealminz << endl;
+  os << "surfacerealmaxz=" << st.surfacerealmaxz << endl;
 }
 
-void SurfaceTesselation::analyzeCellTracks(int maxTrackNo, int numOfTimesteps, int numOfTracks) {
+void quorvel::analyzeCellTrackTable(SurfaceTesselation& st, int maxTrackNo, int numOfTimesteps,
+                                    int numOfTracks) {
   std::ostream& os = logStream();
   // The red series of the working directory is the one source of the
   // segmented object that the program knows; without it there is nothing
   // to label the locations against.
-  if (binaryVolume.empty() && QFileInfo::exists(quorvel::redSeriesFileName(0))) {
+  if (st.binaryVolume.empty() && QFileInfo::exists(quorvel::redSeriesFileName(0))) {
     os << "no segmented volume (binaryVolume) loaded: reading the A_red series of the working "
           "directory"
        << endl;
-    loadRedImageSeries();
+    st.loadRedImageSeries();
   }
-  if (binaryVolume.empty()) {
+  if (st.binaryVolume.empty()) {
     os << "no segmented volume (binaryVolume) loaded: cell tracks not analysed" << endl;
     return;
   }
-  TrackTable& table = trackTable;
+  TrackTable& table = st.trackTable;
   os << "Starting analyze cell tracks ..." << endl;
 
   const int vertexCount =
-      std::clamp(voronoiVertexCount, 0, static_cast<int>(voronoiVertices.size()));
-  const SurfaceStatistics stats = surfaceStatistics(voronoiVertices.data(), vertexCount);
-  centerOfGC = stats.centerOfGC;
-  Averagedist2nb = stats.Averagedist2nb;
-  os << "Center of GC is at " << centerOfGC[0] << " " << centerOfGC[1] << " " << centerOfGC[2]
-     << endl;
-  os << "Averagedist2nb=" << Averagedist2nb << endl;
+      std::clamp(st.voronoiVertexCount, 0, static_cast<int>(st.voronoiVertices.size()));
+  const SurfaceStatistics stats = surfaceStatistics(st.voronoiVertices.data(), vertexCount);
+  st.centerOfGC = stats.centerOfGC;
+  st.Averagedist2nb = stats.Averagedist2nb;
+  os << "Center of GC is at " << st.centerOfGC[0] << " " << st.centerOfGC[1] << " "
+     << st.centerOfGC[2] << endl;
+  os << "Averagedist2nb=" << st.Averagedist2nb << endl;
 
   os << "Average Dwell Time = " << averageDwellTime(table, maxTrackNo, numOfTimesteps, numOfTracks)
      << " seconds" << endl;
 
   TrackRegionInput in;
-  in.binaryVolume = &binaryVolume;
-  in.xrange = xrange;
-  in.yrange = yrange;
-  in.vertices = voronoiVertices.data();
+  in.binaryVolume = &st.binaryVolume;
+  in.xrange = st.xrange;
+  in.yrange = st.yrange;
+  in.vertices = st.voronoiVertices.data();
   in.vertexCount = vertexCount;
   labelTrackLocations(table, maxTrackNo, numOfTimesteps, in, os);
   writeTrackResults(table, maxTrackNo, numOfTimesteps, os);

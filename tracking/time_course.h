@@ -12,7 +12,7 @@
 #include <ostream>
 #include <vector>
 
-#include "tracking/time_course_object.h"
+#include "segmentation/time_course_object.h"
 
 namespace quorvel::time_course {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/log.h"
-#include "tracking/cell_track_location.h"
+#include "segmentation/cell_track_location.h"
 
 namespace quorvel {
 

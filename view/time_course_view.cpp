@@ -1,7 +1,7 @@
 #include "view/time_course_view.h"
 
 #include "platform/log.h"
-#include "tracking/time_course_object.h"
+#include "segmentation/time_course_object.h"
 #include "view/view_state.h"
 
 namespace quorvel {

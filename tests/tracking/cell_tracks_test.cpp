@@ -13,6 +13,7 @@
 #include "platform/settings.h"
 #include "segmentation/surface_tesselation.h"
 #include "support/qt_app.h"
+#include "tracking/tracking_commands.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ class CellTracks : public testing::Test {
     previousPath = quorvel::settings().cellTrackPath;
     quorvel::settings().cellTrackPath = dir.filePath("tracks.txt");
     st = std::make_unique<SurfaceTesselation>("", 0, "", 0, 0, 0, 0, 0);
+    st->setCellTracking(&quorvel::trackingCommands());
     // As a stack loader and a surface file would leave them.
     st->xmin = st->ymin = 1;
     st->xrange = st->yrange = 50;

@@ -10,9 +10,10 @@
 #include "platform/log.h"
 #include "platform/prompts.h"
 #include "segmentation/surface_tesselation.h"
+#include "segmentation/time_course_object.h"
 #include "support/qt_app.h"
 #include "time_course_fixtures.h"
-#include "tracking/time_course_object.h"
+#include "tracking/tracking_commands.h"
 
 using tctest::background;
 using tctest::infoBytes;
@@ -30,6 +31,7 @@ class TrackCellsTest : public ::testing::Test {
       quorvel::ScopedLogCapture capture(constructorLines);
       st = std::make_unique<SurfaceTesselation>("", 0, "", 0, 0, 0.0, 0.0, 0);
     }
+    st->setCellTracking(&quorvel::trackingCommands());
     // A loaded stack's extents, which the tracker must not touch.
     st->xrange = 50;
     st->yrange = 40;

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <vector>
 
-#include "tracking/cell_track_location.h"
+#include "segmentation/cell_track_location.h"
 #include "view/gl_sink.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "segmentation/surface_tesselation.h"
 #include "support/gl_window.h"
 #include "support/qt_app.h"
-#include "tracking/time_course_object.h"
+#include "segmentation/time_course_object.h"
 #include "view/gl_graphics.h"
 
 namespace {

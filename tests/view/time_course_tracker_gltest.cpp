@@ -16,6 +16,7 @@
 #include "platform/prompts.h"
 #include "segmentation/surface_tesselation.h"
 #include "support/qt_app.h"
+#include "tracking/tracking_commands.h"
 #include "view/gl_graphics.h"
 
 namespace {
@@ -93,6 +94,7 @@ class TimeCourseTrackerView : public ::testing::Test {
   void SetUp() override {
     ensureQtApp();
     st = std::make_unique<SurfaceTesselation>(QString(), 0, QString(), 0, 0, 0, 0, 0);
+    st->setCellTracking(&quorvel::trackingCommands());
     ASSERT_TRUE(dir.isValid());
     // One object at (10, 10, 10) that moves to (11, 10, 10) in the next step.
     ASSERT_TRUE(writeInfo(dir.filePath("t000"),

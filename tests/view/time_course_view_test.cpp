@@ -6,7 +6,7 @@
 #include <sstream>
 #include <vector>
 
-#include "tracking/time_course_object.h"
+#include "segmentation/time_course_object.h"
 #include "view/gl_sink.h"
 
 namespace {
