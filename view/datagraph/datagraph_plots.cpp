@@ -29,6 +29,14 @@ double plotY(double v, double maxy) { return 4.0 * v / scaleOf(maxy) - 2.0; }
 
 bool inRange(int value, int count) { return value >= 0 && value < count; }
 
+// Whether the grid's history tables hold element e; says so when they do not.
+bool storedElement(const VoronoiGrid* grid, int e, std::ostream& log) {
+  if (!grid) return false;
+  if (inRange(e, kHistoryCells)) return true;
+  log << "element " << e << " is outside the stored elements" << endl;
+  return false;
+}
+
 // The curve through the points (x(i), y(i)) for i from 0 to n - 1 in the
 // plane z = 0, as one Lines primitive of the segments between neighbours.
 template <class X, class Y>
@@ -73,11 +81,7 @@ double plotConcSeries(const VoronoiGrid* grid, int e, const PlotColours& colours
                       std::ostream& log) {
   log << "plotdataexe .." << e << endl;
   drawAxes(colours[1], sink);
-  if (!grid) return 0.0;
-  if (!inRange(e, kHistoryCells)) {
-    log << "element " << e << " is outside the stored elements" << endl;
-    return 0.0;
-  }
+  if (!storedElement(grid, e, log)) return 0.0;
   const double* series = grid->concseries[e];
   double maxy = 0.0;
   for (int s = 0; s < kHistorySteps; ++s) maxy = std::max(maxy, series[s]);
@@ -92,11 +96,7 @@ double plotElementHistory(const VoronoiGrid* grid, int e, const PlotColours& col
                           std::ostream& log) {
   log << "plotdataexe .. elno=" << e << endl;
   drawAxes(colours[0], sink);
-  if (!grid) return 0.0;
-  if (!inRange(e, kHistoryCells)) {
-    log << "element " << e << " is outside the stored elements" << endl;
-    return 0.0;
-  }
+  if (!storedElement(grid, e, log)) return 0.0;
   const double* a = grid->historyA[e];
   const double* b = grid->historyB[e];
   const double* time = grid->historyTime.data();

@@ -94,9 +94,7 @@ void drawTetraWireGrid(const VoronoiGrid* grid, bool volumewire, bool surfwire,
     sink.lineWidth(0.5);
     for (int t = 0; t < n; ++t) {
       const Tetra& tet = grid->tetragrid[t];
-      if (!tet.sites[0] || !tet.sites[1] || !tet.sites[2] || !tet.sites[3]) continue;
-      const Vertexx* const c[4] = {tet.sites[0], tet.sites[1], tet.sites[2], tet.sites[3]};
-      gridview::tetraEdges(sink, c, kWireTetraEdges);
+      if (gridview::allCorners(tet.sites)) gridview::edgeSegments(sink, tet.sites, kWireTetraEdges);
     }
   }
   if (surfwire) {
@@ -105,20 +103,14 @@ void drawTetraWireGrid(const VoronoiGrid* grid, bool volumewire, bool surfwire,
       const gridview::SurfaceRow r = gridview::surfaceRow(*grid, s);
       for (int t = 0; t < r.triangleCount; ++t) {
         const SurfTri& tri = r.triangles[t];
-        if (!tri.corners[0] || !tri.corners[1] || !tri.corners[2]) continue;
-        segment(sink, *tri.corners[0], *tri.corners[1]);
-        segment(sink, *tri.corners[0], *tri.corners[2]);
-        segment(sink, *tri.corners[1], *tri.corners[2]);
+        if (gridview::allCorners(tri.corners))
+          gridview::edgeSegments(sink, tri.corners, kWireTriangleEdges);
       }
     }
   }
 }
 
 namespace {
-bool complete(const TetraNode& n) {
-  return n.corners[0] && n.corners[1] && n.corners[2] && n.corners[3];
-}
-
 void axes(GlSink& sink, double l) {
   segment(sink, 0, 0, 0, l, 0, 0);
   segment(sink, 0, 0, 0, 0, l, 0);
@@ -128,32 +120,42 @@ void axes(GlSink& sink, double l) {
 void writePoint(std::ostream& log, const char* label, const RingPoint& p) {
   log << label << p.x << " " << p.y << " " << p.z << "\n";
 }
+
+// The tetrahedron ring in colour c, every complete node with width 1; node e
+// is drawn again with width 4 after `emphasis`. `each` sees every node's
+// number before it is drawn.
+template <class Each, class Emphasis>
+void drawTetraRing(const VoronoiGrid* grid, int e, const Colour3& c, GlSink& sink, Each each,
+                   Emphasis emphasis) {
+  if (grid == nullptr) return;
+  int i = 0;
+  for (const TetraNode& node : grid->tetraNodeList) {
+    each(i);
+    if (gridview::allCorners(node.corners)) {
+      colour(sink, c);
+      sink.lineWidth(1);
+      gridview::edgeSegments(sink, node.corners, kRingTetraEdges);
+      if (i == e) {
+        emphasis(node);
+        sink.lineWidth(4);
+        gridview::edgeSegments(sink, node.corners, kRingTetraEdges);
+      }
+    }
+    ++i;
+  }
+}
 }  // namespace
 
 void drawTetraListRed(const VoronoiGrid* grid, int e, const std::array<Colour3, 20>& table,
                       GlSink& sink, std::ostream& log) {
   log << "DRAWGREEN ... \n";
-  if (grid != nullptr) {
-    int i = 0;
-    for (const TetraNode& node : grid->tetraNodeList) {
-      log << "i=" << i << "\n";
-      if (complete(node)) {
-        const RingPoint* const cs[4] = {node.corners[0], node.corners[1], node.corners[2],
-                                        node.corners[3]};
-        colour(sink, table[0]);
-        sink.lineWidth(1);
-        gridview::tetraEdges(sink, cs, kRingTetraEdges);
-        if (i == e) {
-          static const char* const labels[4] = {"v1 : ", "v2 : ", "v3 : ", "v4 : "};
-          for (int k = 0; k < 4; ++k) writePoint(log, labels[k], *cs[k]);
-          log << "drawn element has address : " << static_cast<const void*>(&node) << "\n";
-          sink.lineWidth(4);
-          gridview::tetraEdges(sink, cs, kRingTetraEdges);
-        }
-      }
-      ++i;
-    }
-  }
+  drawTetraRing(
+      grid, e, table[0], sink, [&](int i) { log << "i=" << i << "\n"; },
+      [&](const TetraNode& node) {
+        static const char* const labels[4] = {"v1 : ", "v2 : ", "v3 : ", "v4 : "};
+        for (int k = 0; k < 4; ++k) writePoint(log, labels[k], *node.corners[k]);
+        log << "drawn element has address : " << static_cast<const void*>(&node) << "\n";
+      });
   colour(sink, table[0]);
   axes(sink, 3);
 }
@@ -228,7 +230,7 @@ void drawEdgeListAngles(const VoronoiGrid* grid, int e, const std::array<Colour3
   drawEdgeRing(grid, e, 0, table, sink, log, [&](const RingPoint& a, const RingPoint& b) {
     int counter = 0;
     for (const TetraNode& node : grid->tetraNodeList) {
-      if (!complete(node)) continue;
+      if (!gridview::allCorners(node.corners)) continue;
       const RingPoint* others[4];
       int m = 0;
       bool hasA = false, hasB = false;
@@ -280,24 +282,8 @@ void drawVoronoiSurfaceFV(const VoronoiGrid* grid, int z, GlSink& sink, std::ost
 void drawTetraListBlue(const VoronoiGrid* grid, int e, const std::array<Colour3, 20>& table,
                        GlSink& sink, std::ostream& log) {
   log << "DRAWGREEN ... \n";
-  if (grid != nullptr) {
-    const auto& order = kRingTetraEdges;
-    int i = 0;
-    for (const TetraNode& node : grid->tetraNodeList) {
-      const RingPoint* const* c = node.corners;
-      if (c[0] && c[1] && c[2] && c[3]) {
-        const RingPoint* const cs[4] = {c[0], c[1], c[2], c[3]};
-        colour(sink, table[2]);
-        sink.lineWidth(1);
-        gridview::tetraEdges(sink, cs, order);
-        if (i == e) {
-          sink.lineWidth(4);
-          gridview::tetraEdges(sink, cs, order);
-        }
-      }
-      ++i;
-    }
-  }
+  drawTetraRing(
+      grid, e, table[2], sink, [](int) {}, [](const TetraNode&) {});
   log << "TOTALLENGTH=" << 0 << "\n";
 }
 
@@ -434,7 +420,7 @@ void drawSurfaceDebug(const VoronoiGrid* grid, GlSink& sink, std::ostream& log) 
     const int n = std::clamp(alt->numTriangles, 0, kMaxVertexTriangles);
     for (int t = 0; t < n; ++t) {
       const SurfTri* tri = alt->triangles[t];
-      if (tri == nullptr || !tri->corners[0] || !tri->corners[1] || !tri->corners[2]) continue;
+      if (tri == nullptr || !gridview::allCorners(tri->corners)) continue;
       sink.begin(GlPrimitive::LineLoop);
       for (int c : {0, 1, 2, 0})
         sink.vertex(tri->corners[c]->x, tri->corners[c]->y, tri->corners[c]->z);

@@ -202,8 +202,7 @@ void drawSurfaceTriangles(const SurfaceRow& row, const Concentrations& conc, GlS
   log << "surftri ..." << endl;
   for (int k = 0; k < row.triangleCount; ++k) {
     const SurfTri& tri = row.triangles[k];
-    if (tri.corners[0] == nullptr || tri.corners[1] == nullptr || tri.corners[2] == nullptr)
-      continue;
+    if (!gridview::allCorners(tri.corners)) continue;
     sink.begin(GlPrimitive::Triangles);
     for (const Vertexx* v : tri.corners) {
       conc.surfaceColor(sink, conc.surface(*v));

@@ -13,8 +13,6 @@ using namespace gridview;
 
 namespace {
 
-bool complete(const Tetra& t) { return t.sites[0] && t.sites[1] && t.sites[2] && t.sites[3]; }
-
 double tetraVolume(const Tetra& t) {
   const Vertexx& s0 = *t.sites[0];
   const double a[3] = {t.sites[2]->x - s0.x, t.sites[2]->y - s0.y, t.sites[2]->z - s0.z};
@@ -63,24 +61,24 @@ void drawVoronoiAndTetra(const VoronoiGrid* grid, int tetra,
     const int count = readable(g.tetragrid, g.tetrasize);
     for (int k = 0; k < count; ++k) {
       const Tetra& t = g.tetragrid[k];
-      if (!complete(t)) continue;
+      if (!allCorners(t.sites)) continue;
       const bool emphasised = k == tetra;
       sink.lineWidth(emphasised ? 8.0 : 1.0);
       if (emphasised)
         sink.color(1.0, 1.0, 0.0);
       else
         sink.color(0.0, 1.0, 0.0);
-      tetraEdges(sink, t.sites, kOverviewTetraEdges);
+      edgeSegments(sink, t.sites, kOverviewTetraEdges);
       sum += tetraVolume(t);
       if (!emphasised) continue;
       int neighbours = 0;
       for (int o = 0; o < count; ++o) {
         const Tetra& other = g.tetragrid[o];
-        if (o == k || !complete(other) || sharedSites(t, other) < 3) continue;
+        if (o == k || !allCorners(other.sites) || sharedSites(t, other) < 3) continue;
         ++neighbours;
         sink.lineWidth(4.0);
         sink.color(1.0, 0.0, 1.0);
-        tetraEdges(sink, other.sites, kOverviewTetraEdges);
+        edgeSegments(sink, other.sites, kOverviewTetraEdges);
       }
       log << "tricounter=" << neighbours << endl;
     }
@@ -107,18 +105,15 @@ void drawPlaneSection(const std::list<TetraNode>* ring, int plane,
                       const std::array<Colour3, 20>& colorTable, GlSink& sink) {
   const double zp = plane / 30.0;
   if (ring == nullptr) return;
-  auto corners = [](const TetraNode& node) {
-    return node.corners[0] && node.corners[1] && node.corners[2] && node.corners[3];
-  };
-  if (!ring->empty() && corners(ring->front())) {
+  if (!ring->empty() && allCorners(ring->front().corners)) {
     sink.lineWidth(7.0);
     colour(sink, colorTable[5]);
-    tetraEdges(sink, ring->front().corners, kRingTetraEdges);
+    edgeSegments(sink, ring->front().corners, kRingTetraEdges);
   }
   sink.lineWidth(2.0);
   colour(sink, colorTable[2]);
   for (const TetraNode& node : *ring) {
-    if (!corners(node)) continue;
+    if (!allCorners(node.corners)) continue;
     PlaneCut p[6];
     const int n = planeCuts(node.corners, kCutTetraEdges, zp, p);
     if (n == 3 || n == 4) {
@@ -134,7 +129,7 @@ void drawPlaneSection(const std::list<TetraNode>* ring, int plane,
     if (n >= 1) {
       sink.lineWidth(3.0);
       colour(sink, colorTable[3]);
-      tetraEdges(sink, node.corners, kRingTetraEdges);
+      edgeSegments(sink, node.corners, kRingTetraEdges);
     }
   }
 }

@@ -224,7 +224,7 @@ void drawGridSurfaceFill(const VoronoiGrid* grid, double transparency, GlSink& s
     for (int l = 0; l < m; ++l) {
       const SurfTri& tri = r.triangles[ids[l]];
       if (tri.index == -2) continue;
-      if (!tri.corners[0] || !tri.corners[1] || !tri.corners[2]) continue;
+      if (!gridview::allCorners(tri.corners)) continue;
       sink.begin(GlPrimitive::Triangles);
       for (const Vertexx* v : tri.corners) {
         if (s == 0)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 #include "grid/record_arrays.h"
@@ -104,9 +105,18 @@ inline void cellLoops(GlSink& sink, const Vertexx& v, int limit = kMaxFaceCorner
   for (int k = 0; k < n; ++k) faceLoop(sink, v.interfaces[k], limit);
 }
 
-// The six edges of a tetrahedron in the given order of corner pairs.
-template <class P>
-void tetraEdges(GlSink& sink, const P* const c[4], const int (&order)[6][2]) {
+// Whether every corner of a record (tetrahedron, triangle, ring node) is set.
+template <class P, std::size_t N>
+bool allCorners(P* const (&c)[N]) {
+  for (P* p : c)
+    if (p == nullptr) return false;
+  return true;
+}
+
+// The edges of a tetrahedron or triangle, each its own segment, in the given
+// order of corner pairs.
+template <class P, int N>
+void edgeSegments(GlSink& sink, const P* const* c, const int (&order)[N][2]) {
   for (const auto& e : order) segment(sink, *c[e[0]], *c[e[1]]);
 }
 

@@ -100,23 +100,21 @@ void drawTetraLayer(const VoronoiGrid& g, const GridWireOptions& o, GlSink& sink
   if (o.volumewire) {
     const int m = readable(g.tetragrid, g.tetrasize);
     for (int t = 0; t < m; ++t) {
-      const Vertexx* const* c = g.tetragrid[t].sites;
-      if (!c[0] || !c[1] || !c[2] || !c[3]) continue;
+      const Tetra& tet = g.tetragrid[t];
+      if (!allCorners(tet.sites)) continue;
       sink.lineWidth(1.0);
-      tetraEdges(sink, c, kWireTetraEdges);
+      edgeSegments(sink, tet.sites, kWireTetraEdges);
     }
   }
   if (o.surfwire) {
     for (int s = 0; s < surfaceCount(g); ++s) {
       const SurfaceRow r = surfaceRow(g, s);
       for (int t = 0; t < r.triangleCount; ++t) {
-        const Vertexx* const* c = r.triangles[t].corners;
-        if (!c[0] || !c[1] || !c[2]) continue;
+        const SurfTri& tri = r.triangles[t];
+        if (!allCorners(tri.corners)) continue;
         sink.color(0.0, 0.0, 0.5);
         sink.lineWidth(1.0);
-        segment(sink, *c[0], *c[1]);
-        segment(sink, *c[0], *c[2]);
-        segment(sink, *c[1], *c[2]);
+        edgeSegments(sink, tri.corners, kWireTriangleEdges);
       }
     }
   }

@@ -1,6 +1,7 @@
-// A tetrahedron's six edges as corner pairs, in the orders in which the grid
-// views emit them, and the cut of edges with a horizontal plane that the
-// concentration slice, the membrane slice and the plane section share.
+// A tetrahedron's six edges and a triangle's three as corner pairs, in the
+// orders in which the grid views emit them, and the cut of edges with a
+// horizontal plane that the concentration slice, the membrane slice and the
+// plane section share.
 #pragma once
 
 namespace quorvel {
@@ -17,7 +18,9 @@ constexpr int kRingTetraEdges[6][2] = {{0, 1}, {2, 0}, {2, 1}, {0, 3}, {3, 1}, {
 // c0-c2, c0-c1, c0-c3, c1-c2, c3-c2, c1-c3: the order in which a horizontal
 // plane's cut points are found, and so numbered.
 constexpr int kCutTetraEdges[6][2] = {{0, 2}, {0, 1}, {0, 3}, {1, 2}, {3, 2}, {1, 3}};
-// Q0-Q2, Q0-Q1, Q1-Q2: the same for a surface triangle.
+// c0-c1, c0-c2, c1-c2: the wire grids' surface triangles.
+constexpr int kWireTriangleEdges[3][2] = {{0, 1}, {0, 2}, {1, 2}};
+// Q0-Q2, Q0-Q1, Q1-Q2: the cut order of a surface triangle.
 constexpr int kCutTriangleEdges[3][2] = {{0, 2}, {0, 1}, {1, 2}};
 
 // A point where the plane z = zp cuts an edge.
