@@ -58,6 +58,12 @@ void GLGraphics::repaintView() {
   updateGL();
 }
 
+void GLGraphics::showInMainList(GLuint id) {
+  makeCurrent();
+  replaceList(mainList, id);
+  repaintView();
+}
+
 // ----- frame -----
 
 void GLGraphics::initializeGL() {

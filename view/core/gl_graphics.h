@@ -175,4 +175,6 @@ class GLGraphics : public QGLWidget, public quorvel::GLViewState {
   void deleteList(quorvel::ListId& field);
   // paintGL, then updateGL (which paints once more and swaps).
   void repaintView();
+  // Stores id in mainList (deleting the list it replaces) and repaints.
+  void showInMainList(GLuint id);
 };

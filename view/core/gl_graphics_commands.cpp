@@ -23,52 +23,24 @@ void GLGraphics::updateSurfaceAndTracks(int track) {
   repaintView();
 }
 
-void GLGraphics::showTimeCourse(int z) {
-  makeCurrent();
-  replaceList(mainList, drawTimeCourse(z));
-  repaintView();
-}
+void GLGraphics::showTimeCourse(int z) { showInMainList(drawTimeCourse(z)); }
 
-void GLGraphics::showCornerOrderingTest() {
-  makeCurrent();
-  replaceList(mainList, drawCornerOrderingTest());
-  repaintView();
-}
+void GLGraphics::showCornerOrderingTest() { showInMainList(drawCornerOrderingTest()); }
 
 void GLGraphics::sweepslot(int value) {
   zintnb = value;
   drawtesselation_voronoi(zint);
 }
 
-void GLGraphics::drawVoronoi() {
-  makeCurrent();
-  replaceList(mainList, drawVoronoiAndTetra(-1));
-  repaintView();
-}
+void GLGraphics::drawVoronoi() { showInMainList(drawVoronoiAndTetra(-1)); }
 
-void GLGraphics::showSurfaceDebug() {
-  makeCurrent();
-  replaceList(mainList, drawSurfaceDebug(viewIndex));
-  repaintView();
-}
+void GLGraphics::showSurfaceDebug() { showInMainList(drawSurfaceDebug(viewIndex)); }
 
-void GLGraphics::showMicroscopyData() {
-  makeCurrent();
-  replaceList(mainList, drawMicroscopyDataDL(viewIndex));
-  repaintView();
-}
+void GLGraphics::showMicroscopyData() { showInMainList(drawMicroscopyDataDL(viewIndex)); }
 
-void GLGraphics::showVoronoiSurfaceFV(int z) {
-  makeCurrent();
-  replaceList(mainList, drawVoronoiSurfaceFV(z));
-  repaintView();
-}
+void GLGraphics::showVoronoiSurfaceFV(int z) { showInMainList(drawVoronoiSurfaceFV(z)); }
 
-void GLGraphics::showVoronoiGridOld(int a) {
-  makeCurrent();
-  replaceList(mainList, drawVoronoiGridOld(a));
-  repaintView();
-}
+void GLGraphics::showVoronoiGridOld(int a) { showInMainList(drawVoronoiGridOld(a)); }
 
 void GLGraphics::drawRG(int a) {
   makeCurrent();
@@ -198,11 +170,7 @@ void GLGraphics::showElementGrid(int element, bool surfaceView) {
   repaintView();
 }
 
-void GLGraphics::changeplane(int plane) {
-  makeCurrent();
-  replaceList(mainList, drawPlaneSection(plane));
-  repaintView();
-}
+void GLGraphics::changeplane(int plane) { showInMainList(drawPlaneSection(plane)); }
 
 void GLGraphics::drawtetragrid(int z, int t) {
   makeCurrent();
