@@ -1,5 +1,5 @@
-// view/core: the GL sink, the view state, the shapes every picture draws and GLGraphics.
-// May use platform/ and the pictures of view/segmentation and view/grid, which GLGraphics compiles.
+// view/core: the GL sink, view state, shared shapes and GLGraphics, which compiles the pictures.
+// May use platform/; GLGraphics also uses the data and pictures of segmentation, tracking, grid.
 //
 // GLGraphics: the program's three-dimensional OpenGL view. It holds the view
 // state (camera, zint, flags, the four display lists) and replays the lists
