@@ -6,8 +6,8 @@
 #include "fuzz/fuzz_support.h"
 #include "fuzz/shared_grid.h"
 #include "platform/settings.h"
-#include "view/auxiliary_grid_views.h"
-#include "view/gl_sink.h"
+#include "view/grid/auxiliary_grid_views.h"
+#include "view/core/gl_sink.h"
 
 using namespace quorvel;
 

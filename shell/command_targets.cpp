@@ -3,7 +3,7 @@
 #include "grid/voronoi_grid.h"
 #include "segmentation/surface_tesselation.h"
 #include "shell/control_widget.h"
-#include "view/gl_graphics.h"
+#include "view/core/gl_graphics.h"
 
 namespace quorvel {
 

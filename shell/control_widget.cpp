@@ -9,8 +9,8 @@
 #include "platform/prompts.h"
 #include "segmentation/surface_tesselation.h"
 #include "tracking/tracking_commands.h"
-#include "view/datagraph.h"
-#include "view/gl_graphics.h"
+#include "view/core/gl_graphics.h"
+#include "view/datagraph/datagraph.h"
 
 // The tool-bar icons are compiled into the shell library; a static library
 // must register them explicitly. Outside any namespace, as Qt requires.

@@ -12,7 +12,7 @@
 #include "platform/prompts.h"
 #include "segmentation/surface_tesselation.h"
 #include "shell/control_widget.h"
-#include "view/datagraph.h"
+#include "view/datagraph/datagraph.h"
 
 using quorvel::CallArgs;
 using quorvel::endl;

@@ -13,8 +13,8 @@
 #include "platform/prompts.h"
 #include "shell/control_widget.h"
 #include "shell/startup.h"
-#include "view/datagraph.h"
-#include "view/gl_graphics.h"
+#include "view/core/gl_graphics.h"
+#include "view/datagraph/datagraph.h"
 
 namespace {
 

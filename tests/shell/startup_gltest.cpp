@@ -9,7 +9,7 @@
 #include "platform/prompts.h"
 #include "shell/control_widget.h"
 #include "shell/startup.h"
-#include "view/gl_graphics.h"
+#include "view/core/gl_graphics.h"
 
 namespace {
 
