@@ -46,15 +46,17 @@ bool SurfaceTesselation::writeResultFiles() {
   QByteArray keep;
   bool ok = true;
 
-  quorvel::PngSeriesWriter images(log);
-  for (int z = 0; z < nslices; ++z) {
-    QImage image;  // a new one per slice: the last may still be encoding
-    quorvel::paintResultSlice(classMap, greenLabels, greenInterfacing, z, image);
-    const QString path = dataDirectory + "/" + "result" + QString::number(100 + z) + ".png";
-    log << "out = " << local8(path, keep) << endl;
-    images.save(image, path);
-  }
-  ok = images.finish() && ok;
+  auto imagePath = [this](int z) {
+    return dataDirectory + "/" + "result" + QString::number(100 + z) + ".png";
+  };
+  for (int z = 0; z < nslices; ++z) log << "out = " << local8(imagePath(z), keep) << endl;
+  ok = quorvel::savePngSeries(
+           nslices,
+           [this](int z, QImage& image) {
+             quorvel::paintResultSlice(classMap, greenLabels, greenInterfacing, z, image);
+           },
+           imagePath, log) &&
+       ok;
 
   const quorvel::DatasetMeasures m = measuresOf(*this);
   const QString tablePath = pathPrefix + dataDirectory + "/" + "Results" + ".txt";

@@ -462,19 +462,46 @@ int removeSmallComponents(Volume<int>& labels, Volume<short>& classes, int count
   const size_t n = size_t(std::max(0, count));
   sizes.assign(n, 0);
   std::vector<std::array<int64_t, 3>> sums(centroids ? n : 0, {0, 0, 0});
-  for (int z = 0; z < labels.nz(); ++z)
-    for (int y = 0; y < labels.ny(); ++y) {
-      const int* row = labels.slice(z) + size_t(y) * labels.nx();
-      for (int x = 0; x < labels.nx(); ++x) {
+  // Slices run on all cores. A component spans slices, so its counters are
+  // shared (added to once per row segment of one label); the background's,
+  // hit by most voxels, are summed per slice.
+  const int nx = labels.nx(), ny = labels.ny(), nz = labels.nz();
+  std::vector<std::array<int64_t, 4>> background(size_t(std::max(0, nz)), {0, 0, 0, 0});
+  parallelFor(nz, [&](int z) {
+    std::array<int64_t, 4>& bg = background[z];
+    for (int y = 0; y < ny; ++y) {
+      const int* row = labels.slice(z) + size_t(y) * nx;
+      for (int x = 0; x < nx;) {
         const int l = row[x];
-        if (l < 0 || size_t(l) >= n) continue;
-        ++sizes[l];
-        if (centroids) {
-          sums[l][0] += x;
-          sums[l][1] += y;
-          sums[l][2] += z;
+        int end = x + 1;
+        while (end < nx && row[end] == l) ++end;
+        const int64_t len = end - x;
+        if (l >= 0 && size_t(l) < n) {
+          // x .. end - 1: len voxels, index sums len * x + len * (len - 1) / 2.
+          const int64_t xs = len * x + len * (len - 1) / 2;
+          if (l == 0) {
+            bg[0] += len;
+            bg[1] += xs;
+            bg[2] += len * y;
+            bg[3] += len * z;
+          } else {
+            __atomic_fetch_add(&sizes[l], int(len), __ATOMIC_RELAXED);
+            if (centroids) {
+              __atomic_fetch_add(&sums[l][0], xs, __ATOMIC_RELAXED);
+              __atomic_fetch_add(&sums[l][1], len * y, __ATOMIC_RELAXED);
+              __atomic_fetch_add(&sums[l][2], len * z, __ATOMIC_RELAXED);
+            }
+          }
         }
+        x = end;
       }
+    }
+  });
+  if (n > 0)
+    for (const auto& bg : background) {
+      sizes[0] += int(bg[0]);
+      if (centroids)
+        for (int k = 0; k < 3; ++k) sums[0][k] += bg[k + 1];
     }
   if (centroids) {
     centroids->assign(n, {0, 0, 0});
@@ -484,19 +511,22 @@ int removeSmallComponents(Volume<int>& labels, Volume<short>& classes, int count
                              : sizes[l] > 0 ? int(sums[l][k] / sizes[l])
                                             : 0;
   }
-  for (size_t i = 0; i < labels.size(); ++i) {
-    int& l = labels.data()[i];
-    if (l < 1 || size_t(l) >= n || sizes[l] >= minimum) continue;
-    sizes[l] = 0;
-    l = -2;
-  }
-  const bool sameShape =
-      classes.nx() == labels.nx() && classes.ny() == labels.ny() && classes.nz() == labels.nz();
-  for (int z = 0; z < labels.nz(); ++z)
-    for (int y = 0; y < labels.ny(); ++y)
-      for (int x = 0; x < labels.nx(); ++x)
-        if (labels.at(x, y, z) == -2 && (sameShape || classes.contains(x, y, z)))
-          classes.at(x, y, z) = 0;
+  // A component below the minimum loses all its voxels, whatever the order
+  // they are visited in; its size becomes 0.
+  std::vector<unsigned char> removed(n, 0);
+  for (size_t l = 1; l < n; ++l) removed[l] = sizes[l] < minimum;
+  const bool sameShape = classes.nx() == nx && classes.ny() == ny && classes.nz() == nz;
+  parallelFor(nz, [&](int z) {
+    int* row = labels.slice(z);
+    for (int y = 0; y < ny; ++y, row += nx)
+      for (int x = 0; x < nx; ++x) {
+        int& l = row[x];
+        if (l >= 1 && size_t(l) < n && removed[l]) l = -2;
+        if (l == -2 && (sameShape || classes.contains(x, y, z))) classes.at(x, y, z) = 0;
+      }
+  });
+  for (size_t l = 1; l < n; ++l)
+    if (removed[l]) sizes[l] = 0;
   return countNonEmpty(sizes, count);
 }
 

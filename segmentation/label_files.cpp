@@ -157,15 +157,14 @@ bool SurfaceTesselation::writeLabelFiles(bool variant4D) {
   auto green = writeVolume(base + "CClabels_green.dat", &greenLabels);
   auto blue = writeVolume(base + "CClabels_blue.dat", &blueLabels);
 
-  quorvel::PngSeriesWriter images(log);
-  for (int z = 0; z < nslices; ++z) {
-    QImage image;  // a new one per slice: the last may still be encoding
-    quorvel::paintLabelSlice(greenLabels, z, colours, image);
-    const QString path = base + stem + QString::number(100 + z) + ".png";
-    log << "out = " << path.toLocal8Bit().constData() << endl;
-    images.save(image, path);
-  }
-  ok = images.finish() && ok;
+  auto imagePath = [&](int z) { return base + stem + QString::number(100 + z) + ".png"; };
+  for (int z = 0; z < nslices; ++z)
+    log << "out = " << imagePath(z).toLocal8Bit().constData() << endl;
+  ok = quorvel::savePngSeries(
+           nslices,
+           [&](int z, QImage& image) { quorvel::paintLabelSlice(greenLabels, z, colours, image); },
+           imagePath, log) &&
+       ok;
 
   // The volume pipeline has no red labels: the red file is left empty.
   ok = quorvel::writeEmptyFile(base + "CClabels_red.dat", log) && ok;

@@ -1,7 +1,10 @@
 // Channel surfaces, volumes and green-blue interfaces.
 #include <algorithm>
+#include <array>
+#include <vector>
 
 #include "platform/log.h"
+#include "platform/parallel_for.h"
 #include "segmentation/channel_measures.h"
 #include "segmentation/surface_tesselation.h"
 
@@ -50,13 +53,36 @@ bool anyNeighbour(const Neighbours& n, Pred pred) {
   return false;
 }
 
-template <class F>
-void forInterior(Volume<short>& classes, F f) {
+// Interior slices run on all cores; f(x, y, z, index, sums) adds to the
+// slice's own sums, which are then added up in slice order.
+template <class Sums, class F>
+Sums sumOverInterior(const Volume<short>& classes, F f) {
   const int nx = classes.nx(), ny = classes.ny(), nz = classes.nz();
-  for (int z = 1; z <= nz - 2; ++z)
+  std::vector<Sums> perSlice(static_cast<size_t>(std::max(0, nz)));
+  parallelFor(nz - 2, [&](int k) {
+    const int z = k + 1;
     for (int y = 1; y <= ny - 2; ++y)
-      for (int x = 1; x <= nx - 2; ++x) f(x, y, z, classes.index(x, y, z));
+      for (int x = 1; x <= nx - 2; ++x) f(x, y, z, classes.index(x, y, z), perSlice[z]);
+  });
+  Sums total;
+  for (const Sums& s : perSlice) total += s;
+  return total;
 }
+
+// Counters of one pass, summed over slices.
+template <int N>
+struct Counts {
+  std::array<int, N> n{};
+  Counts& operator+=(const Counts& o) {
+    for (int k = 0; k < N; ++k) n[k] += o.n[k];
+    return *this;
+  }
+};
+
+// Per-label counters shared by all slices: the slices of one component run
+// on different cores.
+inline void addShared(int& counter) { __atomic_fetch_add(&counter, 1, __ATOMIC_RELAXED); }
+inline void setShared(unsigned char& flag) { __atomic_store_n(&flag, 1, __ATOMIC_RELAXED); }
 
 }  // namespace
 
@@ -83,64 +109,80 @@ ChannelMeasures measureChannels(Volume<short>& classes, const Volume<int>& green
   auto nb = [&](size_t i) { return Neighbours{C + i, nx, plane}; };
 
   // Pass 1: channel volumes and surfaces.
-  forInterior(classes, [&](int, int, int z, size_t i) {
-    const short c = C[i];
-    if (c == kClassBlue) {
-      ++m.blueVolume;
-      if (testedNeighbour(nb(i), z, nz, [](short v) { return v != kClassBlue; })) ++m.blueSurface;
-    } else if (c == kClassGreen) {
-      ++m.greenVolume;
-      if (testedNeighbour(nb(i), z, nz, [](short v) { return v != kClassGreen; })) ++m.greenSurface;
-    }
-  });
+  const Counts<4> channels =
+      sumOverInterior<Counts<4>>(classes, [&](int, int, int z, size_t i, Counts<4>& c) {
+        if (C[i] == kClassBlue) {
+          ++c.n[0];
+          if (testedNeighbour(nb(i), z, nz, [](short v) { return v != kClassBlue; })) ++c.n[1];
+        } else if (C[i] == kClassGreen) {
+          ++c.n[2];
+          if (testedNeighbour(nb(i), z, nz, [](short v) { return v != kClassGreen; })) ++c.n[3];
+        }
+      });
+  m.blueVolume = channels.n[0];
+  m.blueSurface = channels.n[1];
+  m.greenVolume = channels.n[2];
+  m.greenSurface = channels.n[3];
 
-  // Pass 2: the interface.
+  // Pass 2: the interface. A green voxel turning 10 changes no other voxel's
+  // test (green looks for blue, blue for green or 10), so the voxels to turn
+  // are found first, with the classes unchanged, and turned afterwards.
   m.greenInterfacing.assign(size_t(greenCount), 0);
   m.greenInterfaceArea.assign(size_t(greenCount), 0);
   m.blueInterfacing.assign(size_t(blueCount), 0);
   m.blueInterfaceArea.assign(size_t(blueCount), 0);
-  forInterior(classes, [&](int, int, int, size_t i) {
+  std::vector<std::vector<size_t>> turned(size_t(std::max(0, nz)));
+  sumOverInterior<Counts<1>>(classes, [&](int, int, int z, size_t i, Counts<1>&) {
     if (C[i] == kClassGreen && anyNeighbour(nb(i), [](short v) { return v == kClassBlue; })) {
-      C[i] = kClassGreenInterface;
-      ++m.interfaceArea;
+      turned[z].push_back(i);
       if (const int g = green(i)) {
-        m.greenInterfacing[g] = 1;
-        ++m.greenInterfaceArea[g];
+        setShared(m.greenInterfacing[g]);
+        addShared(m.greenInterfaceArea[g]);
       }
     } else if (C[i] == kClassBlue && anyNeighbour(nb(i), [](short v) {
                  return v == kClassGreen || v == kClassGreenInterface;
                })) {
       if (const int b = blue(i)) {
-        m.blueInterfacing[b] = 1;
-        ++m.blueInterfaceArea[b];
+        setShared(m.blueInterfacing[b]);
+        addShared(m.blueInterfaceArea[b]);
       }
     }
   });
+  for (std::vector<size_t>& slice : turned) {
+    for (size_t i : slice) C[i] = kClassGreenInterface;
+    m.interfaceArea += int(slice.size());
+    std::vector<size_t>().swap(slice);
+  }
   m.interfacingGreen = int(std::count(m.greenInterfacing.begin(), m.greenInterfacing.end(), 1));
   m.interfacingBlue = int(std::count(m.blueInterfacing.begin(), m.blueInterfacing.end(), 1));
 
   // Pass 3: the interfacing components.
   auto background = [](short v) { return v == kClassBackground; };
-  forInterior(classes, [&](int, int, int z, size_t i) {
-    const short c = C[i];
-    if (c == kClassGreen) {
-      const int g = green(i);
-      if (g && m.greenInterfacing[g]) {
-        ++m.interfacingGreenVolume;
-        if (testedNeighbour(nb(i), z, nz, background)) ++m.interfacingGreenSurface;
-      }
-    } else if (c == kClassGreenInterface) {
-      ++m.interfacingGreenSurface;
-    } else if (c == kClassBlue) {
-      const int b = blue(i);
-      if (b && m.blueInterfacing[b]) {
-        ++m.interfacingBlueVolume;
-        if (testedNeighbour(nb(i), z, nz, background)) ++m.interfacingBlueSurface;
-        if (testedNeighbour(nb(i), z, nz, [](short v) { return v == kClassGreenInterface; }))
-          ++m.interfacingBlueSurface;
-      }
-    }
-  });
+  const Counts<4> interfacing =
+      sumOverInterior<Counts<4>>(classes, [&](int, int, int z, size_t i, Counts<4>& c) {
+        const short cl = C[i];
+        if (cl == kClassGreen) {
+          const int g = green(i);
+          if (g && m.greenInterfacing[g]) {
+            ++c.n[0];
+            if (testedNeighbour(nb(i), z, nz, background)) ++c.n[1];
+          }
+        } else if (cl == kClassGreenInterface) {
+          ++c.n[1];
+        } else if (cl == kClassBlue) {
+          const int b = blue(i);
+          if (b && m.blueInterfacing[b]) {
+            ++c.n[2];
+            if (testedNeighbour(nb(i), z, nz, background)) ++c.n[3];
+            if (testedNeighbour(nb(i), z, nz, [](short v) { return v == kClassGreenInterface; }))
+              ++c.n[3];
+          }
+        }
+      });
+  m.interfacingGreenVolume = interfacing.n[0];
+  m.interfacingGreenSurface = interfacing.n[1];
+  m.interfacingBlueVolume = interfacing.n[2];
+  m.interfacingBlueSurface = interfacing.n[3];
   return m;
 }
 
