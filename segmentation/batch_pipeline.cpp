@@ -91,6 +91,7 @@ void SurfaceTesselation::saveData() { writeResultFiles(); }
 void SurfaceTesselation::releaseBatchVolumes() {
   classMap.clear();
   blueLabels.clear();
+  packedBlueLabels.clear();
   greenLabels.clear();
   labelVolume.clear();
   voxelData.clear();
@@ -127,7 +128,9 @@ bool SurfaceTesselation::analyzeDatasetBatch() {
   // Nothing after the thresholds reads the intensities; freeing them here
   // keeps them out of the labelling's memory peak.
   voxelData.clear();
-  labelAndFilterComponents();
+  // The blue labels are only measured and written from here on: kept packed,
+  // they leave room for the green ones.
+  labelAndFilterComponents(true);
   measureSurfacesAndInterfaces();
   const bool written = writeResultFiles();
 

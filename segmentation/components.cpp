@@ -64,14 +64,13 @@ void SurfaceTesselation::concomp3D_IL7(quorvel::Volume<short>* mask, int key) {
   storeBordered(*this, labels);
 }
 
-void SurfaceTesselation::labelAndFilterComponents() {
+void SurfaceTesselation::labelAndFilterComponents(bool packBlueLabels) {
   std::ostream& log = logStream();
   // The labels are made directly in the result volumes; the bordered work
   // volume would only be copied and freed again.
   blueLabels.clear();
   greenLabels.clear();
-  blueLabels.reset(xrange, yrange, nslices, 0);
-  greenLabels.reset(xrange, yrange, nslices, 0);
+  packedBlueLabels.clear();
   labelVolume.clear();
 
   classLabelling(*this, kClassBlue, blueLabels);
@@ -79,6 +78,10 @@ void SurfaceTesselation::labelAndFilterComponents() {
   blueLabelCount = labelCount;
   log << "REMOVING small blue channel components ..." << endl;
   removeSmallBlueComponents(minComponentSize);
+  if (packBlueLabels) {
+    packedBlueLabels.pack(blueLabels);
+    blueLabels.clear();
+  }
 
   classLabelling(*this, kClassGreen, greenLabels);
   greenLabelCount = labelCount;

@@ -50,14 +50,19 @@ bool writeEmptyFile(const QString& path, std::ostream& log) {
 }
 
 bool writeLabelVolume(const QString& path, const Volume<int>& labels, std::ostream& log) {
+  return writeLabelVolume(path, LabelSlices(labels), log);
+}
+
+bool writeLabelVolume(const QString& path, const LabelSlices& labels, std::ostream& log) {
   QFile file(path);
   if (!openForWriting(file, log)) return false;
   const size_t perSlice = static_cast<size_t>(labels.nx()) * labels.ny();
   std::vector<qint32> buffer(perSlice);
+  std::vector<int> scratch;
   const qint64 sliceBytes = static_cast<qint64>(perSlice * sizeof(qint32));
   bool all = true;
   for (int z = 0; z < labels.nz() && all; ++z) {
-    const int* src = labels.slice(z);
+    const int* src = labels.slice(z, scratch);
     for (size_t i = 0; i < perSlice; ++i) buffer[i] = qToBigEndian<qint32>(src[i]);
     all = file.write(reinterpret_cast<const char*>(buffer.data()), sliceBytes) == sliceBytes;
   }
@@ -119,11 +124,17 @@ bool writeLabelInfoFile(const QString& path, const GreenLabelArrays& arrays, std
 using quorvel::endl;
 using quorvel::logStream;
 
+quorvel::LabelSlices SurfaceTesselation::blueLabelSlices() const {
+  if (blueLabels.empty() && !packedBlueLabels.empty())
+    return quorvel::LabelSlices(packedBlueLabels);
+  return quorvel::LabelSlices(blueLabels);
+}
+
 bool SurfaceTesselation::hasLabelledStack() const {
   auto fits = [this](const auto& v) {
-    return !v.empty() && v.nx() == xrange && v.ny() == yrange && v.nz() == nslices;
+    return v.nx() > 0 && v.nx() == xrange && v.ny() == yrange && v.nz() == nslices;
   };
-  return fits(classMap) && fits(greenLabels) && fits(blueLabels);
+  return fits(classMap) && fits(greenLabels) && fits(blueLabelSlices());
 }
 
 bool SurfaceTesselation::refuseWithoutDataDirectory() const {
@@ -147,15 +158,15 @@ bool SurfaceTesselation::writeLabelFiles(bool variant4D) {
 
   // The label volumes go to disk while the images encode. Their lines are
   // held back until the images are done, so the output keeps its order.
-  auto writeVolume = [](const QString& path, const quorvel::Volume<int>* labels) {
+  auto writeVolume = [](const QString& path, const quorvel::LabelSlices labels) {
     return std::async(std::launch::async, [path, labels] {
       std::ostringstream lines;
-      const bool written = quorvel::writeLabelVolume(path, *labels, lines);
+      const bool written = quorvel::writeLabelVolume(path, labels, lines);
       return std::make_pair(written, lines.str());
     });
   };
-  auto green = writeVolume(base + "CClabels_green.dat", &greenLabels);
-  auto blue = writeVolume(base + "CClabels_blue.dat", &blueLabels);
+  auto green = writeVolume(base + "CClabels_green.dat", quorvel::LabelSlices(greenLabels));
+  auto blue = writeVolume(base + "CClabels_blue.dat", blueLabelSlices());
 
   auto imagePath = [&](int z) { return base + stem + QString::number(100 + z) + ".png"; };
   for (int z = 0; z < nslices; ++z)

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/volume.h"
+#include "segmentation/packed_labels.h"
 
 namespace quorvel {
 
@@ -24,6 +25,7 @@ bool writeEmptyFile(const QString& path, std::ostream& log);
 // Writes every value of the volume, a slice at a time, as big-endian int32:
 // voxel (x, y, z) at byte 4 * (x + nx * (y + ny * z)).
 bool writeLabelVolume(const QString& path, const Volume<int>& labels, std::ostream& log);
+bool writeLabelVolume(const QString& path, const LabelSlices& labels, std::ostream& log);
 
 // Fills `image` (nx by ny, 32-bit RGB) with slice z of the labels: the colour
 // of label L when L >= 1 and the table has an entry for it, black otherwise.

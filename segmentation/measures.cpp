@@ -53,16 +53,20 @@ bool anyNeighbour(const Neighbours& n, Pred pred) {
   return false;
 }
 
-// Interior slices run on all cores; f(x, y, z, index, sums) adds to the
-// slice's own sums, which are then added up in slice order.
+// Interior slices run on all cores; f(x, y, z, index, blue, sums) adds to
+// the slice's own sums, which are then added up in slice order. blue is the
+// slice's blue labels (indexed from the slice's first voxel) when withBlue is
+// set and the labels exist, else null.
 template <class Sums, class F>
-Sums sumOverInterior(const Volume<short>& classes, F f) {
+Sums sumOverInterior(const Volume<short>& classes, const LabelSlices* blueLabels, F f) {
   const int nx = classes.nx(), ny = classes.ny(), nz = classes.nz();
   std::vector<Sums> perSlice(static_cast<size_t>(std::max(0, nz)));
   parallelFor(nz - 2, [&](int k) {
     const int z = k + 1;
+    std::vector<int> scratch;
+    const int* blue = blueLabels ? blueLabels->slice(z, scratch) : nullptr;
     for (int y = 1; y <= ny - 2; ++y)
-      for (int x = 1; x <= nx - 2; ++x) f(x, y, z, classes.index(x, y, z), perSlice[z]);
+      for (int x = 1; x <= nx - 2; ++x) f(x, y, z, classes.index(x, y, z), blue, perSlice[z]);
   });
   Sums total;
   for (const Sums& s : perSlice) total += s;
@@ -88,29 +92,36 @@ inline void setShared(unsigned char& flag) { __atomic_store_n(&flag, 1, __ATOMIC
 
 ChannelMeasures measureChannels(Volume<short>& classes, const Volume<int>& greenLabels,
                                 const Volume<int>& blueLabels, int greenCount, int blueCount) {
+  return measureChannels(classes, greenLabels, LabelSlices(blueLabels), greenCount, blueCount);
+}
+
+ChannelMeasures measureChannels(Volume<short>& classes, const Volume<int>& greenLabels,
+                                const LabelSlices& blueLabels, int greenCount, int blueCount) {
   ChannelMeasures m;
   const int nz = classes.nz();
   const size_t nx = size_t(classes.nx()), plane = nx * size_t(classes.ny());
-  auto same = [&](const Volume<int>& v) {
-    return v.nx() == classes.nx() && v.ny() == classes.ny() && v.nz() == classes.nz();
-  };
-  const bool haveGreen = same(greenLabels), haveBlue = same(blueLabels);
+  const bool haveGreen = greenLabels.nx() == classes.nx() && greenLabels.ny() == classes.ny() &&
+                         greenLabels.nz() == classes.nz();
+  const bool haveBlue = blueLabels.nx() == classes.nx() && blueLabels.ny() == classes.ny() &&
+                        blueLabels.nz() == classes.nz();
+  const LabelSlices* blueSlices = haveBlue ? &blueLabels : nullptr;
   greenCount = std::max(0, greenCount);
   blueCount = std::max(0, blueCount);
   auto green = [&](size_t i) {
     const int l = haveGreen ? greenLabels.data()[i] : 0;
     return l >= 1 && l < greenCount ? l : 0;
   };
-  auto blue = [&](size_t i) {
-    const int l = haveBlue ? blueLabels.data()[i] : 0;
+  // blueSlice: the voxel's slice of blue labels (null without labels).
+  auto blue = [&](const int* blueSlice, int z, size_t i) {
+    const int l = blueSlice ? blueSlice[i - size_t(z) * plane] : 0;
     return l >= 1 && l < blueCount ? l : 0;
   };
   short* C = classes.data();
   auto nb = [&](size_t i) { return Neighbours{C + i, nx, plane}; };
 
   // Pass 1: channel volumes and surfaces.
-  const Counts<4> channels =
-      sumOverInterior<Counts<4>>(classes, [&](int, int, int z, size_t i, Counts<4>& c) {
+  const Counts<4> channels = sumOverInterior<Counts<4>>(
+      classes, nullptr, [&](int, int, int z, size_t i, const int*, Counts<4>& c) {
         if (C[i] == kClassBlue) {
           ++c.n[0];
           if (testedNeighbour(nb(i), z, nz, [](short v) { return v != kClassBlue; })) ++c.n[1];
@@ -132,22 +143,23 @@ ChannelMeasures measureChannels(Volume<short>& classes, const Volume<int>& green
   m.blueInterfacing.assign(size_t(blueCount), 0);
   m.blueInterfaceArea.assign(size_t(blueCount), 0);
   std::vector<std::vector<size_t>> turned(size_t(std::max(0, nz)));
-  sumOverInterior<Counts<1>>(classes, [&](int, int, int z, size_t i, Counts<1>&) {
-    if (C[i] == kClassGreen && anyNeighbour(nb(i), [](short v) { return v == kClassBlue; })) {
-      turned[z].push_back(i);
-      if (const int g = green(i)) {
-        setShared(m.greenInterfacing[g]);
-        addShared(m.greenInterfaceArea[g]);
-      }
-    } else if (C[i] == kClassBlue && anyNeighbour(nb(i), [](short v) {
-                 return v == kClassGreen || v == kClassGreenInterface;
-               })) {
-      if (const int b = blue(i)) {
-        setShared(m.blueInterfacing[b]);
-        addShared(m.blueInterfaceArea[b]);
-      }
-    }
-  });
+  sumOverInterior<Counts<1>>(
+      classes, blueSlices, [&](int, int, int z, size_t i, const int* blueSlice, Counts<1>&) {
+        if (C[i] == kClassGreen && anyNeighbour(nb(i), [](short v) { return v == kClassBlue; })) {
+          turned[z].push_back(i);
+          if (const int g = green(i)) {
+            setShared(m.greenInterfacing[g]);
+            addShared(m.greenInterfaceArea[g]);
+          }
+        } else if (C[i] == kClassBlue && anyNeighbour(nb(i), [](short v) {
+                     return v == kClassGreen || v == kClassGreenInterface;
+                   })) {
+          if (const int b = blue(blueSlice, z, i)) {
+            setShared(m.blueInterfacing[b]);
+            addShared(m.blueInterfaceArea[b]);
+          }
+        }
+      });
   for (std::vector<size_t>& slice : turned) {
     for (size_t i : slice) C[i] = kClassGreenInterface;
     m.interfaceArea += int(slice.size());
@@ -158,8 +170,8 @@ ChannelMeasures measureChannels(Volume<short>& classes, const Volume<int>& green
 
   // Pass 3: the interfacing components.
   auto background = [](short v) { return v == kClassBackground; };
-  const Counts<4> interfacing =
-      sumOverInterior<Counts<4>>(classes, [&](int, int, int z, size_t i, Counts<4>& c) {
+  const Counts<4> interfacing = sumOverInterior<Counts<4>>(
+      classes, blueSlices, [&](int, int, int z, size_t i, const int* blueSlice, Counts<4>& c) {
         const short cl = C[i];
         if (cl == kClassGreen) {
           const int g = green(i);
@@ -170,7 +182,7 @@ ChannelMeasures measureChannels(Volume<short>& classes, const Volume<int>& green
         } else if (cl == kClassGreenInterface) {
           ++c.n[1];
         } else if (cl == kClassBlue) {
-          const int b = blue(i);
+          const int b = blue(blueSlice, z, i);
           if (b && m.blueInterfacing[b]) {
             ++c.n[2];
             if (testedNeighbour(nb(i), z, nz, background)) ++c.n[3];
@@ -208,7 +220,7 @@ void SurfaceTesselation::measureSurfacesAndInterfaces() {
   quorvel::Volume<short> none;
   const bool stack = classMap.nx() == xrange && classMap.ny() == yrange && classMap.nz() == nslices;
   const quorvel::ChannelMeasures m = quorvel::measureChannels(
-      stack ? classMap : none, greenLabels, blueLabels, greenLabelCount, blueLabelCount);
+      stack ? classMap : none, greenLabels, blueLabelSlices(), greenLabelCount, blueLabelCount);
 
   GreenChannelSurface = m.greenSurface;
   BlueChannelSurface = m.blueSurface;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/volume.h"
+#include "segmentation/packed_labels.h"
 
 // Per-voxel intensities of the three channels, 0..255 each: one byte per
 // channel keeps a 1024 x 1024 x 100 stack at 300 MB.
@@ -86,7 +87,10 @@ class SurfaceTesselation : public QWidget {
   int dynamicThreshold(int channel, int z, int lag, int minimumFall, QString directory);
 
   // --- connected components and small-component removal ---
-  void labelAndFilterComponents();
+  // packBlueLabels: keep the filtered blue labels packed (packedBlueLabels)
+  // instead of in blueLabels while the green ones are made; for a run that
+  // only measures and writes them afterwards.
+  void labelAndFilterComponents(bool packBlueLabels = false);
   void removeSmallBlueComponents(int minimum);
   void removeSmallGreenComponents(int minimum);
   void removeSmallBlueComponentsWithCentroids(int minimum);
@@ -107,6 +111,8 @@ class SurfaceTesselation : public QWidget {
   bool writeLabelFiles(bool variant4D);
   // True when classMap and both label volumes hold the loaded extents.
   bool hasLabelledStack() const;
+  // The blue labels: blueLabels, or packedBlueLabels when only they are held.
+  quorvel::LabelSlices blueLabelSlices() const;
   // Writes a line and returns true when dataDirectory is empty: every output
   // path starts with it, and an empty one would point at the filesystem root.
   bool refuseWithoutDataDirectory() const;
@@ -216,6 +222,7 @@ class SurfaceTesselation : public QWidget {
   quorvel::Volume<int> labelVolume;  // one labelling run's work volume, with a one-voxel border
   quorvel::Volume<int> greenLabels;
   quorvel::Volume<int> blueLabels;
+  quorvel::PackedLabels packedBlueLabels;  // the blue labels of a batch run, packed
 
   // Thresholds with which the last slice was classified.
   int GREENTHRESHOLD = 0;
