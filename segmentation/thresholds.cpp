@@ -127,29 +127,36 @@ int inPlaneCount(const short* row, int nx, int x, short c) {
   return (row[x - 1] == c) + (row[x + 1] == c) + (row[x - nx] == c) + (row[x + nx] == c);
 }
 
-// Visits the voxels off the in-plane frame of slices z0 .. z1 - 1 in order, in place.
+// Visits the voxels off the in-plane frame of slices z0 .. z1 - 1 in order,
+// in place; true when a class changed.
 template <class F>
-void inPlanePass(Volume<short>& classes, int z0, int z1, F f) {
+bool inPlanePass(Volume<short>& classes, int z0, int z1, F f) {
   const int nx = classes.nx();
+  bool changed = false;
   for (int z = z0; z < z1; ++z)
     for (int y = 1; y < classes.ny() - 1; ++y) {
       short* row = classes.slice(z) + static_cast<size_t>(y) * nx;
-      for (int x = 1; x < nx - 1; ++x) f(row, nx, x);
+      for (int x = 1; x < nx - 1; ++x) changed |= f(row, nx, x);
     }
+  return changed;
 }
 
-void fillVoxel(short* row, int nx, int x) {
+bool fillVoxel(short* row, int nx, int x) {
   short& c = row[x];
+  const short before = c;
   if ((c == kClassBackground || c == kClassGreen) && inPlaneCount(row, nx, x, kClassBlue) >= 3)
     c = kClassBlue;
   if ((c == kClassBackground || c == kClassBlue) && inPlaneCount(row, nx, x, kClassGreen) >= 3)
     c = kClassGreen;
+  return c != before;
 }
 
-void erodeVoxel(short* row, int nx, int x) {
+bool erodeVoxel(short* row, int nx, int x) {
   short& c = row[x];
+  const short before = c;
   if (c == kClassGreen && inPlaneCount(row, nx, x, kClassBackground) >= 3) c = kClassBackground;
   if (c == kClassBlue && inPlaneCount(row, nx, x, kClassBackground) >= 3) c = kClassBackground;
+  return c != before;
 }
 }  // namespace
 
@@ -159,8 +166,12 @@ void erosionPass(Volume<short>& classes) { inPlanePass(classes, 0, classes.nz(),
 
 void fillAndErodeSlice(Volume<short>& classes, int z, int passes) {
   if (z < 0 || z >= classes.nz()) return;
-  for (int i = 0; i < passes; ++i) inPlanePass(classes, z, z + 1, fillVoxel);
-  for (int i = 0; i < passes; ++i) inPlanePass(classes, z, z + 1, erodeVoxel);
+  // A pass that changes nothing leaves the slice as the next pass of its
+  // kind finds it, so the remaining passes of that kind would change nothing.
+  for (int i = 0; i < passes; ++i)
+    if (!inPlanePass(classes, z, z + 1, fillVoxel)) break;
+  for (int i = 0; i < passes; ++i)
+    if (!inPlanePass(classes, z, z + 1, erodeVoxel)) break;
 }
 
 }  // namespace quorvel
