@@ -5,9 +5,11 @@
 // not create or fully write with one line naming it and returns false.
 #pragma once
 
+#include <QFile>
 #include <QImage>
 #include <QString>
 #include <array>
+#include <atomic>
 #include <ostream>
 #include <vector>
 
@@ -26,6 +28,27 @@ bool writeEmptyFile(const QString& path, std::ostream& log);
 // voxel (x, y, z) at byte 4 * (x + nx * (y + ny * z)).
 bool writeLabelVolume(const QString& path, const Volume<int>& labels, std::ostream& log);
 bool writeLabelVolume(const QString& path, const LabelSlices& labels, std::ostream& log);
+
+// The same file written in pieces of a few slices that may be written from
+// several threads at once and in any order: each goes to its own place.
+class LabelVolumeFile {
+ public:
+  LabelVolumeFile(const QString& path, const LabelSlices& labels);
+  // Creates or truncates the file; reports and returns false when it cannot.
+  bool open(std::ostream& log);
+  // Pieces of the volume; 0 when the file is not open.
+  int pieces() const;
+  void writePiece(int k);
+  // Closes the file; false, with a line, when a piece or the file failed.
+  bool finish(std::ostream& log);
+
+ private:
+  static constexpr int kSlicesPerPiece = 4;
+  QFile file_;
+  LabelSlices labels_;
+  bool open_ = false;
+  std::atomic<bool> failed_{false};
+};
 
 // Fills `image` (nx by ny, 32-bit RGB) with slice z of the labels: the colour
 // of label L when L >= 1 and the table has an entry for it, black otherwise.
