@@ -45,6 +45,9 @@ bool SurfaceTesselation::writeResultFiles() {
   }
   QByteArray keep;
   bool ok = true;
+  // The label volumes take longest to write and do not depend on anything
+  // written here: they stream to disk from now on, their lines kept for later.
+  const std::unique_ptr<quorvel::LabelVolumeWrites> volumes = startLabelVolumes();
 
   auto imagePath = [this](int z) {
     return dataDirectory + "/" + "result" + QString::number(100 + z) + ".png";
@@ -70,7 +73,7 @@ bool SurfaceTesselation::writeResultFiles() {
                                  quorvel::allResultsLine(dataDirectory, m), log) &&
        ok;
 
-  ok = writeLabelFiles(false) && ok;
+  ok = writeLabelFiles(false, volumes.get()) && ok;
 
   log << "NumberOfInterfacingComponentsGREEN=" << NumberOfInterfacingComponentsGREEN << endl;
   log << "TotalVolumeOfInterfacingComponentsGREEN=" << TotalVolumeOfInterfacingComponentsGREEN

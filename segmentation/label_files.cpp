@@ -1,12 +1,11 @@
 // Label volume and label-information files.
 #include "segmentation/label_files.h"
 
-#include <unistd.h>
-
 #include <QDataStream>
 #include <QFile>
 #include <QtEndian>
-#include <algorithm>
+#include <future>
+#include <memory>
 #include <sstream>
 #include <utility>
 
@@ -55,54 +54,51 @@ bool writeLabelVolume(const QString& path, const Volume<int>& labels, std::ostre
   return writeLabelVolume(path, LabelSlices(labels), log);
 }
 
-LabelVolumeFile::LabelVolumeFile(const QString& path, const LabelSlices& labels)
-    : file_(path), labels_(labels) {}
-
-bool LabelVolumeFile::open(std::ostream& log) {
-  open_ = openForWriting(file_, log);
-  return open_;
-}
-
-int LabelVolumeFile::pieces() const {
-  return open_ ? (labels_.nz() + kSlicesPerPiece - 1) / kSlicesPerPiece : 0;
-}
-
-void LabelVolumeFile::writePiece(int k) {
-  const size_t perSlice = static_cast<size_t>(labels_.nx()) * labels_.ny();
+bool writeLabelVolume(const QString& path, const LabelSlices& labels, std::ostream& log) {
+  QFile file(path);
+  if (!openForWriting(file, log)) return false;
+  const size_t perSlice = static_cast<size_t>(labels.nx()) * labels.ny();
   std::vector<qint32> buffer(perSlice);
   std::vector<int> scratch;
-  const int z1 = std::min(labels_.nz(), (k + 1) * kSlicesPerPiece);
-  for (int z = k * kSlicesPerPiece; z < z1; ++z) {
-    const int* src = labels_.slice(z, scratch);
+  const qint64 sliceBytes = static_cast<qint64>(perSlice * sizeof(qint32));
+  bool all = true;
+  for (int z = 0; z < labels.nz() && all; ++z) {
+    const int* src = labels.slice(z, scratch);
     for (size_t i = 0; i < perSlice; ++i) buffer[i] = qToBigEndian<qint32>(src[i]);
-    // Each slice has its own place in the file, so pieces can be written at once.
-    const char* bytes = reinterpret_cast<const char*>(buffer.data());
-    size_t left = perSlice * sizeof(qint32);
-    off_t at = static_cast<off_t>(z) * static_cast<off_t>(perSlice * sizeof(qint32));
-    while (left > 0) {
-      const ssize_t n = ::pwrite(file_.handle(), bytes, left, at);
-      if (n <= 0) {
-        failed_ = true;
-        return;
-      }
-      bytes += n;
-      at += n;
-      left -= static_cast<size_t>(n);
-    }
+    all = file.write(reinterpret_cast<const char*>(buffer.data()), sliceBytes) == sliceBytes;
   }
+  return finishFile(file, all, log);
 }
 
-bool LabelVolumeFile::finish(std::ostream& log) {
-  if (!open_) return false;
-  open_ = false;
-  return finishFile(file_, !failed_, log);
+namespace {
+std::future<std::pair<bool, std::string>> streamVolume(const QString& path,
+                                                       const LabelSlices& labels) {
+  return std::async(std::launch::async, [path, labels] {
+    std::ostringstream lines;
+    const bool written = writeLabelVolume(path, labels, lines);
+    return std::make_pair(written, lines.str());
+  });
+}
+}  // namespace
+
+LabelVolumeWrites::LabelVolumeWrites(const QString& greenPath, const LabelSlices& green,
+                                     const QString& bluePath, const LabelSlices& blue)
+    : green_(streamVolume(greenPath, green)), blue_(streamVolume(bluePath, blue)) {}
+
+LabelVolumeWrites::~LabelVolumeWrites() {
+  for (auto* f : {&green_, &blue_})
+    if (f->valid()) f->wait();
 }
 
-bool writeLabelVolume(const QString& path, const LabelSlices& labels, std::ostream& log) {
-  LabelVolumeFile file(path, labels);
-  if (!file.open(log)) return false;
-  for (int k = 0; k < file.pieces(); ++k) file.writePiece(k);
-  return file.finish(log);
+bool LabelVolumeWrites::finish(std::ostream& log) {
+  if (!green_.valid() || !blue_.valid()) return false;
+  bool ok = true;
+  for (auto* f : {&green_, &blue_}) {
+    const auto [written, lines] = f->get();
+    log << lines << std::flush;
+    ok = written && ok;
+  }
+  return ok;
 }
 
 void paintLabelSlice(const Volume<int>& labels, int z,
@@ -179,7 +175,14 @@ bool SurfaceTesselation::refuseWithoutDataDirectory() const {
   return true;
 }
 
-bool SurfaceTesselation::writeLabelFiles(bool variant4D) {
+std::unique_ptr<quorvel::LabelVolumeWrites> SurfaceTesselation::startLabelVolumes() const {
+  const QString base = dataDirectory + "/";
+  return std::make_unique<quorvel::LabelVolumeWrites>(
+      base + "CClabels_green.dat", quorvel::LabelSlices(greenLabels), base + "CClabels_blue.dat",
+      blueLabelSlices());
+}
+
+bool SurfaceTesselation::writeLabelFiles(bool variant4D, quorvel::LabelVolumeWrites* volumes) {
   std::ostream& log = logStream();
   log << "Saving green channel connected component data ... " << endl;
   if (refuseWithoutDataDirectory()) return false;
@@ -192,16 +195,13 @@ bool SurfaceTesselation::writeLabelFiles(bool variant4D) {
   const std::vector<std::array<int, 3>>& colours = variant4D ? labelColours4D : labelColours;
   bool ok = true;
 
-  // The label volumes go to disk, a few slices at a time, while the images
-  // encode. Their lines are held back until the images are done, so the
-  // output keeps its order.
-  std::ostringstream greenLines, blueLines;
-  quorvel::LabelVolumeFile greenFile(base + "CClabels_green.dat",
-                                     quorvel::LabelSlices(greenLabels));
-  quorvel::LabelVolumeFile blueFile(base + "CClabels_blue.dat", blueLabelSlices());
-  greenFile.open(greenLines);
-  blueFile.open(blueLines);
-  const int greenPieces = greenFile.pieces();
+  // The label volumes go to disk while the images encode, unless the caller
+  // started them earlier.
+  std::unique_ptr<quorvel::LabelVolumeWrites> own;
+  if (!volumes) {
+    own = startLabelVolumes();
+    volumes = own.get();
+  }
 
   auto imagePath = [&](int z) { return base + stem + QString::number(100 + z) + ".png"; };
   for (int z = 0; z < nslices; ++z)
@@ -209,20 +209,12 @@ bool SurfaceTesselation::writeLabelFiles(bool variant4D) {
   ok = quorvel::savePngSeries(
            nslices,
            [&](int z, QImage& image) { quorvel::paintLabelSlice(greenLabels, z, colours, image); },
-           imagePath, log, greenPieces + blueFile.pieces(),
-           [&](int k) {
-             if (k < greenPieces)
-               greenFile.writePiece(k);
-             else
-               blueFile.writePiece(k - greenPieces);
-           }) &&
+           imagePath, log) &&
        ok;
 
   // The volume pipeline has no red labels: the red file is left empty.
   ok = quorvel::writeEmptyFile(base + "CClabels_red.dat", log) && ok;
-  ok = greenFile.finish(greenLines) && ok;
-  ok = blueFile.finish(blueLines) && ok;
-  log << greenLines.str() << blueLines.str() << std::flush;
+  ok = volumes->finish(log) && ok;
 
   const QString infoPath = dataDirectory + "/labelinfo_green.dat";
   log << "Saving info file at " << infoPath.toLocal8Bit().constData() << endl;

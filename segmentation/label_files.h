@@ -5,12 +5,13 @@
 // not create or fully write with one line naming it and returns false.
 #pragma once
 
-#include <QFile>
 #include <QImage>
 #include <QString>
 #include <array>
-#include <atomic>
+#include <future>
 #include <ostream>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/volume.h"
@@ -29,25 +30,23 @@ bool writeEmptyFile(const QString& path, std::ostream& log);
 bool writeLabelVolume(const QString& path, const Volume<int>& labels, std::ostream& log);
 bool writeLabelVolume(const QString& path, const LabelSlices& labels, std::ostream& log);
 
-// The same file written in pieces of a few slices that may be written from
-// several threads at once and in any order: each goes to its own place.
-class LabelVolumeFile {
+// The green and the blue label volume file, each streamed to disk by a thread
+// of its own from construction on, while other files are made. Their lines
+// are held back until finish, so the output keeps its order.
+class LabelVolumeWrites {
  public:
-  LabelVolumeFile(const QString& path, const LabelSlices& labels);
-  // Creates or truncates the file; reports and returns false when it cannot.
-  bool open(std::ostream& log);
-  // Pieces of the volume; 0 when the file is not open.
-  int pieces() const;
-  void writePiece(int k);
-  // Closes the file; false, with a line, when a piece or the file failed.
+  LabelVolumeWrites(const QString& greenPath, const LabelSlices& green, const QString& bluePath,
+                    const LabelSlices& blue);
+  ~LabelVolumeWrites();  // waits for both
+  LabelVolumeWrites(const LabelVolumeWrites&) = delete;
+  LabelVolumeWrites& operator=(const LabelVolumeWrites&) = delete;
+
+  // Waits for both, then writes their lines (green first) to log; true when
+  // both files were written. Later calls return false and write nothing.
   bool finish(std::ostream& log);
 
  private:
-  static constexpr int kSlicesPerPiece = 4;
-  QFile file_;
-  LabelSlices labels_;
-  bool open_ = false;
-  std::atomic<bool> failed_{false};
+  std::future<std::pair<bool, std::string>> green_, blue_;
 };
 
 // Fills `image` (nx by ny, 32-bit RGB) with slice z of the labels: the colour

@@ -1,7 +1,6 @@
 #include "segmentation/png_series.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <thread>
 #include <vector>
 
@@ -11,29 +10,12 @@
 namespace quorvel {
 
 bool savePngSeries(int count, const std::function<void(int, QImage&)>& paint,
-                   const std::function<QString(int)>& path, std::ostream& log, int alongsideCount,
-                   const std::function<void(int)>& alongside) {
-  count = std::max(0, count);
-  alongsideCount = alongside ? std::max(0, alongsideCount) : 0;
-  std::vector<unsigned char> written(static_cast<size_t>(count), 0);
-  // Piece t is image t * count / total's turn or another piece, spread evenly.
-  const int total = count + alongsideCount;
-  std::vector<int> pieces;  // >= 0 an image, < 0 -1 - the other piece
-  pieces.reserve(static_cast<size_t>(total));
-  for (int t = 0, images = 0, others = 0; t < total; ++t) {
-    const bool image = others == alongsideCount ||
-                       (images < count && int64_t(images) * total <= int64_t(t) * count);
-    pieces.push_back(image ? images++ : -1 - others++);
-  }
-  parallelFor(total, [&](int t) {
-    const int piece = pieces[t];
-    if (piece < 0) {
-      alongside(-1 - piece);
-      return;
-    }
+                   const std::function<QString(int)>& path, std::ostream& log) {
+  std::vector<unsigned char> written(static_cast<size_t>(std::max(0, count)), 0);
+  parallelFor(count, [&](int i) {
     QImage image;
-    paint(piece, image);
-    written[piece] = image.save(path(piece), "PNG");
+    paint(i, image);
+    written[i] = image.save(path(i), "PNG");
   });
   bool ok = true;
   for (int i = 0; i < count; ++i)

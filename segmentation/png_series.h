@@ -17,11 +17,8 @@ namespace quorvel {
 // fills an image for file path(i). Only one image per core exists at a time.
 // Each file that could not be written is named by one line, in series order,
 // once all are done; true when every file was written.
-// alongside(0 .. alongsideCount - 1), other pieces of work, share the cores
-// with the images, mixed in among them.
 bool savePngSeries(int count, const std::function<void(int, QImage&)>& paint,
-                   const std::function<QString(int)>& path, std::ostream& log,
-                   int alongsideCount = 0, const std::function<void(int)>& alongside = {});
+                   const std::function<QString(int)>& path, std::ostream& log);
 
 // The same one image at a time, for callers that make their images in turn.
 

@@ -13,17 +13,23 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/volume.h"
 #include "segmentation/packed_labels.h"
 
+namespace quorvel {
+class LabelVolumeWrites;
+}
+
 // Per-voxel intensities of the three channels, 0..255 each: one byte per
-// channel keeps a 1024 x 1024 x 100 stack at 300 MB.
+// channel keeps a 1024 x 1024 x 100 stack at 300 MB. A plain record, so that
+// a volume of them is first written by its fill (VoxelRGB() is all zeros).
 struct VoxelRGB {
-  unsigned char red = 0;
-  unsigned char green = 0;
-  unsigned char blue = 0;
+  unsigned char red;
+  unsigned char green;
+  unsigned char blue;
 };
 
 // Voxel classes of classMap.
@@ -108,7 +114,10 @@ class SurfaceTesselation : public QWidget {
   // output could not be written (each such file is named by one line) or
   // there is nothing to write.
   bool writeResultFiles();
-  bool writeLabelFiles(bool variant4D);
+  // volumes: the label volume files, already started by the caller (null:
+  // started here).
+  bool writeLabelFiles(bool variant4D, quorvel::LabelVolumeWrites* volumes = nullptr);
+  std::unique_ptr<quorvel::LabelVolumeWrites> startLabelVolumes() const;
   // True when classMap and both label volumes hold the loaded extents.
   bool hasLabelledStack() const;
   // The blue labels: blueLabels, or packedBlueLabels when only they are held.
