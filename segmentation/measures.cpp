@@ -55,8 +55,8 @@ bool anyNeighbour(const Neighbours& n, Pred pred) {
 
 // Interior slices run on all cores; f(x, y, z, index, blue, sums) adds to
 // the slice's own sums, which are then added up in slice order. blue is the
-// slice's blue labels (indexed from the slice's first voxel) when withBlue is
-// set and the labels exist, else null.
+// slice's blue labels (indexed from the slice's first voxel) when blueLabels
+// is given, else null.
 template <class Sums, class F>
 Sums sumOverInterior(const Volume<short>& classes, const LabelSlices* blueLabels, F f) {
   const int nx = classes.nx(), ny = classes.ny(), nz = classes.nz();
@@ -100,10 +100,10 @@ ChannelMeasures measureChannels(Volume<short>& classes, const Volume<int>& green
   ChannelMeasures m;
   const int nz = classes.nz();
   const size_t nx = size_t(classes.nx()), plane = nx * size_t(classes.ny());
-  const bool haveGreen = greenLabels.nx() == classes.nx() && greenLabels.ny() == classes.ny() &&
-                         greenLabels.nz() == classes.nz();
-  const bool haveBlue = blueLabels.nx() == classes.nx() && blueLabels.ny() == classes.ny() &&
-                        blueLabels.nz() == classes.nz();
+  auto same = [&](const auto& v) {
+    return v.nx() == classes.nx() && v.ny() == classes.ny() && v.nz() == classes.nz();
+  };
+  const bool haveGreen = same(greenLabels), haveBlue = same(blueLabels);
   const LabelSlices* blueSlices = haveBlue ? &blueLabels : nullptr;
   greenCount = std::max(0, greenCount);
   blueCount = std::max(0, blueCount);
