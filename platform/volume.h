@@ -3,10 +3,37 @@
 // cost far more memory and are slower to walk.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
+#include "platform/parallel_for.h"
+
 namespace quorvel {
+
+// Leaves new elements default-initialised (no write for plain values), so a
+// volume's memory is first touched by the fill in reset, spread over the cores.
+template <class T>
+struct FirstTouchAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = FirstTouchAllocator<U>;
+  };
+  FirstTouchAllocator() = default;
+  template <class U>
+  FirstTouchAllocator(const FirstTouchAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept(std::is_nothrow_default_constructible<U>::value) {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
 
 template <class T>
 class Volume {
@@ -18,15 +45,28 @@ class Volume {
   // extents give an empty volume.
   void reset(int nx, int ny, int nz, T fill = T()) {
     if (nx <= 0 || ny <= 0 || nz <= 0) nx = ny = nz = 0;
+    clear();  // the old block goes before the new one comes
+    data_.resize(static_cast<size_t>(nx) * ny * nz);
     nx_ = nx;
     ny_ = ny;
     nz_ = nz;
-    data_.assign(static_cast<size_t>(nx) * ny * nz, fill);
+    // Large volumes are filled in pieces on all cores: writing the pages
+    // the first time costs more than the values.
+    constexpr size_t kPiece = size_t(1) << 22;
+    const size_t n = data_.size();
+    if (n < 2 * kPiece) {
+      std::fill(data_.begin(), data_.end(), fill);
+      return;
+    }
+    parallelFor(int((n + kPiece - 1) / kPiece), [&](int k) {
+      T* first = data_.data() + size_t(k) * kPiece;
+      std::fill(first, first + std::min(kPiece, n - size_t(k) * kPiece), fill);
+    });
   }
   // Releases the memory.
   void clear() {
     nx_ = ny_ = nz_ = 0;
-    std::vector<T>().swap(data_);
+    std::vector<T, FirstTouchAllocator<T>>().swap(data_);
   }
 
   int nx() const { return nx_; }
@@ -50,7 +90,7 @@ class Volume {
 
  private:
   int nx_ = 0, ny_ = 0, nz_ = 0;
-  std::vector<T> data_;
+  std::vector<T, FirstTouchAllocator<T>> data_;
 };
 
 }  // namespace quorvel

@@ -45,16 +45,21 @@ bool SurfaceTesselation::writeResultFiles() {
   }
   QByteArray keep;
   bool ok = true;
+  // The label volumes take longest to write and do not depend on anything
+  // written here: they stream to disk from now on, their lines kept for later.
+  const std::unique_ptr<quorvel::LabelVolumeWrites> volumes = startLabelVolumes();
 
-  quorvel::PngSeriesWriter images(log);
-  for (int z = 0; z < nslices; ++z) {
-    QImage image;  // a new one per slice: the last may still be encoding
-    quorvel::paintResultSlice(classMap, greenLabels, greenInterfacing, z, image);
-    const QString path = dataDirectory + "/" + "result" + QString::number(100 + z) + ".png";
-    log << "out = " << local8(path, keep) << endl;
-    images.save(image, path);
-  }
-  ok = images.finish() && ok;
+  auto imagePath = [this](int z) {
+    return dataDirectory + "/" + "result" + QString::number(100 + z) + ".png";
+  };
+  for (int z = 0; z < nslices; ++z) log << "out = " << local8(imagePath(z), keep) << endl;
+  ok = quorvel::savePngSeries(
+           nslices,
+           [this](int z, QImage& image) {
+             quorvel::paintResultSlice(classMap, greenLabels, greenInterfacing, z, image);
+           },
+           imagePath, log) &&
+       ok;
 
   const quorvel::DatasetMeasures m = measuresOf(*this);
   const QString tablePath = pathPrefix + dataDirectory + "/" + "Results" + ".txt";
@@ -68,7 +73,7 @@ bool SurfaceTesselation::writeResultFiles() {
                                  quorvel::allResultsLine(dataDirectory, m), log) &&
        ok;
 
-  ok = writeLabelFiles(false) && ok;
+  ok = writeLabelFiles(false, volumes.get()) && ok;
 
   log << "NumberOfInterfacingComponentsGREEN=" << NumberOfInterfacingComponentsGREEN << endl;
   log << "TotalVolumeOfInterfacingComponentsGREEN=" << TotalVolumeOfInterfacingComponentsGREEN
@@ -89,6 +94,7 @@ void SurfaceTesselation::saveData() { writeResultFiles(); }
 void SurfaceTesselation::releaseBatchVolumes() {
   classMap.clear();
   blueLabels.clear();
+  packedBlueLabels.clear();
   greenLabels.clear();
   labelVolume.clear();
   voxelData.clear();
@@ -125,7 +131,9 @@ bool SurfaceTesselation::analyzeDatasetBatch() {
   // Nothing after the thresholds reads the intensities; freeing them here
   // keeps them out of the labelling's memory peak.
   voxelData.clear();
-  labelAndFilterComponents();
+  // The blue labels are only measured and written from here on: kept packed,
+  // they leave room for the green ones.
+  labelAndFilterComponents(true);
   measureSurfacesAndInterfaces();
   const bool written = writeResultFiles();
 

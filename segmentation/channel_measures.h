@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/volume.h"
+#include "segmentation/packed_labels.h"
 
 namespace quorvel {
 
@@ -24,5 +25,8 @@ struct ChannelMeasures {
 // 1 .. count - 1, count as no component.
 ChannelMeasures measureChannels(Volume<short>& classes, const Volume<int>& greenLabels,
                                 const Volume<int>& blueLabels, int greenCount, int blueCount);
+// The same with the blue labels read a slice at a time (full or packed).
+ChannelMeasures measureChannels(Volume<short>& classes, const Volume<int>& greenLabels,
+                                const LabelSlices& blueLabels, int greenCount, int blueCount);
 
 }  // namespace quorvel

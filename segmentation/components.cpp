@@ -8,22 +8,25 @@ using quorvel::logStream;
 
 namespace {
 
-// One labelling run over the members of key: labels into out, sets
-// labelCount and labelColours.
-void runLabelling(SurfaceTesselation& st, const std::function<bool(int, int, int)>& member,
-                  quorvel::Volume<int>& out) {
-  st.labelCount = quorvel::labelComponents(member, st.xrange, st.yrange, st.nslices,
-                                           st.zReplicationFactor, out, logStream());
-  // Drawn after the labelling, so labels never depend on the generator.
+// Sets labelCount and draws the colours after the labelling, so labels
+// never depend on the generator.
+void takeLabelCount(SurfaceTesselation& st, int count) {
+  st.labelCount = count;
   st.labelColours = quorvel::drawLabelColours(st.labelCount);
 }
 
+// One labelling run over the members: labels into out, sets labelCount and labelColours.
+void runLabelling(SurfaceTesselation& st, const std::function<bool(int, int, int)>& member,
+                  quorvel::Volume<int>& out) {
+  takeLabelCount(st, quorvel::labelComponents(member, st.xrange, st.yrange, st.nslices,
+                                              st.zReplicationFactor, out, logStream()));
+}
+
+// The same over the voxels of class key.
 void classLabelling(SurfaceTesselation& st, short key, quorvel::Volume<int>& out) {
-  const quorvel::Volume<short>& classes = st.classMap;
-  runLabelling(
-      st,
-      [&](int x, int y, int z) { return classes.contains(x, y, z) && classes.at(x, y, z) == key; },
-      out);
+  takeLabelCount(st,
+                 quorvel::labelClassComponents(st.classMap, key, st.xrange, st.yrange, st.nslices,
+                                               st.zReplicationFactor, out, logStream()));
 }
 
 // The labels again with a one-voxel border of zeros: the work volume the
@@ -61,14 +64,13 @@ void SurfaceTesselation::concomp3D_IL7(quorvel::Volume<short>* mask, int key) {
   storeBordered(*this, labels);
 }
 
-void SurfaceTesselation::labelAndFilterComponents() {
+void SurfaceTesselation::labelAndFilterComponents(bool packBlueLabels) {
   std::ostream& log = logStream();
   // The labels are made directly in the result volumes; the bordered work
   // volume would only be copied and freed again.
   blueLabels.clear();
   greenLabels.clear();
-  blueLabels.reset(xrange, yrange, nslices, 0);
-  greenLabels.reset(xrange, yrange, nslices, 0);
+  packedBlueLabels.clear();
   labelVolume.clear();
 
   classLabelling(*this, kClassBlue, blueLabels);
@@ -76,6 +78,10 @@ void SurfaceTesselation::labelAndFilterComponents() {
   blueLabelCount = labelCount;
   log << "REMOVING small blue channel components ..." << endl;
   removeSmallBlueComponents(minComponentSize);
+  if (packBlueLabels) {
+    packedBlueLabels.pack(blueLabels);
+    blueLabels.clear();
+  }
 
   classLabelling(*this, kClassGreen, greenLabels);
   greenLabelCount = labelCount;

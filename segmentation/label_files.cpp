@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QtEndian>
 #include <future>
+#include <memory>
 #include <sstream>
 #include <utility>
 
@@ -50,18 +51,54 @@ bool writeEmptyFile(const QString& path, std::ostream& log) {
 }
 
 bool writeLabelVolume(const QString& path, const Volume<int>& labels, std::ostream& log) {
+  return writeLabelVolume(path, LabelSlices(labels), log);
+}
+
+bool writeLabelVolume(const QString& path, const LabelSlices& labels, std::ostream& log) {
   QFile file(path);
   if (!openForWriting(file, log)) return false;
   const size_t perSlice = static_cast<size_t>(labels.nx()) * labels.ny();
   std::vector<qint32> buffer(perSlice);
+  std::vector<int> scratch;
   const qint64 sliceBytes = static_cast<qint64>(perSlice * sizeof(qint32));
   bool all = true;
   for (int z = 0; z < labels.nz() && all; ++z) {
-    const int* src = labels.slice(z);
+    const int* src = labels.slice(z, scratch);
     for (size_t i = 0; i < perSlice; ++i) buffer[i] = qToBigEndian<qint32>(src[i]);
     all = file.write(reinterpret_cast<const char*>(buffer.data()), sliceBytes) == sliceBytes;
   }
   return finishFile(file, all, log);
+}
+
+namespace {
+std::future<std::pair<bool, std::string>> streamVolume(const QString& path,
+                                                       const LabelSlices& labels) {
+  return std::async(std::launch::async, [path, labels] {
+    std::ostringstream lines;
+    const bool written = writeLabelVolume(path, labels, lines);
+    return std::make_pair(written, lines.str());
+  });
+}
+}  // namespace
+
+LabelVolumeWrites::LabelVolumeWrites(const QString& greenPath, const LabelSlices& green,
+                                     const QString& bluePath, const LabelSlices& blue)
+    : green_(streamVolume(greenPath, green)), blue_(streamVolume(bluePath, blue)) {}
+
+LabelVolumeWrites::~LabelVolumeWrites() {
+  for (auto* f : {&green_, &blue_})
+    if (f->valid()) f->wait();
+}
+
+bool LabelVolumeWrites::finish(std::ostream& log) {
+  if (!green_.valid() || !blue_.valid()) return false;
+  bool ok = true;
+  for (auto* f : {&green_, &blue_}) {
+    const auto [written, lines] = f->get();
+    log << lines << std::flush;
+    ok = written && ok;
+  }
+  return ok;
 }
 
 void paintLabelSlice(const Volume<int>& labels, int z,
@@ -119,11 +156,17 @@ bool writeLabelInfoFile(const QString& path, const GreenLabelArrays& arrays, std
 using quorvel::endl;
 using quorvel::logStream;
 
+quorvel::LabelSlices SurfaceTesselation::blueLabelSlices() const {
+  if (blueLabels.empty() && !packedBlueLabels.empty())
+    return quorvel::LabelSlices(packedBlueLabels);
+  return quorvel::LabelSlices(blueLabels);
+}
+
 bool SurfaceTesselation::hasLabelledStack() const {
   auto fits = [this](const auto& v) {
-    return !v.empty() && v.nx() == xrange && v.ny() == yrange && v.nz() == nslices;
+    return v.nx() > 0 && v.nx() == xrange && v.ny() == yrange && v.nz() == nslices;
   };
-  return fits(classMap) && fits(greenLabels) && fits(blueLabels);
+  return fits(classMap) && fits(greenLabels) && fits(blueLabelSlices());
 }
 
 bool SurfaceTesselation::refuseWithoutDataDirectory() const {
@@ -132,7 +175,14 @@ bool SurfaceTesselation::refuseWithoutDataDirectory() const {
   return true;
 }
 
-bool SurfaceTesselation::writeLabelFiles(bool variant4D) {
+std::unique_ptr<quorvel::LabelVolumeWrites> SurfaceTesselation::startLabelVolumes() const {
+  const QString base = dataDirectory + "/";
+  return std::make_unique<quorvel::LabelVolumeWrites>(
+      base + "CClabels_green.dat", quorvel::LabelSlices(greenLabels), base + "CClabels_blue.dat",
+      blueLabelSlices());
+}
+
+bool SurfaceTesselation::writeLabelFiles(bool variant4D, quorvel::LabelVolumeWrites* volumes) {
   std::ostream& log = logStream();
   log << "Saving green channel connected component data ... " << endl;
   if (refuseWithoutDataDirectory()) return false;
@@ -145,35 +195,26 @@ bool SurfaceTesselation::writeLabelFiles(bool variant4D) {
   const std::vector<std::array<int, 3>>& colours = variant4D ? labelColours4D : labelColours;
   bool ok = true;
 
-  // The label volumes go to disk while the images encode. Their lines are
-  // held back until the images are done, so the output keeps its order.
-  auto writeVolume = [](const QString& path, const quorvel::Volume<int>* labels) {
-    return std::async(std::launch::async, [path, labels] {
-      std::ostringstream lines;
-      const bool written = quorvel::writeLabelVolume(path, *labels, lines);
-      return std::make_pair(written, lines.str());
-    });
-  };
-  auto green = writeVolume(base + "CClabels_green.dat", &greenLabels);
-  auto blue = writeVolume(base + "CClabels_blue.dat", &blueLabels);
-
-  quorvel::PngSeriesWriter images(log);
-  for (int z = 0; z < nslices; ++z) {
-    QImage image;  // a new one per slice: the last may still be encoding
-    quorvel::paintLabelSlice(greenLabels, z, colours, image);
-    const QString path = base + stem + QString::number(100 + z) + ".png";
-    log << "out = " << path.toLocal8Bit().constData() << endl;
-    images.save(image, path);
+  // The label volumes go to disk while the images encode, unless the caller
+  // started them earlier.
+  std::unique_ptr<quorvel::LabelVolumeWrites> own;
+  if (!volumes) {
+    own = startLabelVolumes();
+    volumes = own.get();
   }
-  ok = images.finish() && ok;
+
+  auto imagePath = [&](int z) { return base + stem + QString::number(100 + z) + ".png"; };
+  for (int z = 0; z < nslices; ++z)
+    log << "out = " << imagePath(z).toLocal8Bit().constData() << endl;
+  ok = quorvel::savePngSeries(
+           nslices,
+           [&](int z, QImage& image) { quorvel::paintLabelSlice(greenLabels, z, colours, image); },
+           imagePath, log) &&
+       ok;
 
   // The volume pipeline has no red labels: the red file is left empty.
   ok = quorvel::writeEmptyFile(base + "CClabels_red.dat", log) && ok;
-  for (auto* volume : {&green, &blue}) {
-    const auto [written, lines] = volume->get();
-    log << lines << std::flush;
-    ok = written && ok;
-  }
+  ok = volumes->finish(log) && ok;
 
   const QString infoPath = dataDirectory + "/labelinfo_green.dat";
   log << "Saving info file at " << infoPath.toLocal8Bit().constData() << endl;

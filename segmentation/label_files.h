@@ -8,10 +8,14 @@
 #include <QImage>
 #include <QString>
 #include <array>
+#include <future>
 #include <ostream>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/volume.h"
+#include "segmentation/packed_labels.h"
 
 namespace quorvel {
 
@@ -24,6 +28,26 @@ bool writeEmptyFile(const QString& path, std::ostream& log);
 // Writes every value of the volume, a slice at a time, as big-endian int32:
 // voxel (x, y, z) at byte 4 * (x + nx * (y + ny * z)).
 bool writeLabelVolume(const QString& path, const Volume<int>& labels, std::ostream& log);
+bool writeLabelVolume(const QString& path, const LabelSlices& labels, std::ostream& log);
+
+// The green and the blue label volume file, each streamed to disk by a thread
+// of its own from construction on, while other files are made. Their lines
+// are held back until finish, so the output keeps its order.
+class LabelVolumeWrites {
+ public:
+  LabelVolumeWrites(const QString& greenPath, const LabelSlices& green, const QString& bluePath,
+                    const LabelSlices& blue);
+  ~LabelVolumeWrites();  // waits for both
+  LabelVolumeWrites(const LabelVolumeWrites&) = delete;
+  LabelVolumeWrites& operator=(const LabelVolumeWrites&) = delete;
+
+  // Waits for both, then writes their lines (green first) to log; true when
+  // both files were written. Later calls return false and write nothing.
+  bool finish(std::ostream& log);
+
+ private:
+  std::future<std::pair<bool, std::string>> green_, blue_;
+};
 
 // Fills `image` (nx by ny, 32-bit RGB) with slice z of the labels: the colour
 // of label L when L >= 1 and the table has an entry for it, black otherwise.

@@ -1,7 +1,10 @@
 // Channel surfaces, volumes and green-blue interfaces.
 #include <algorithm>
+#include <array>
+#include <vector>
 
 #include "platform/log.h"
+#include "platform/parallel_for.h"
 #include "segmentation/channel_measures.h"
 #include "segmentation/surface_tesselation.h"
 
@@ -50,97 +53,148 @@ bool anyNeighbour(const Neighbours& n, Pred pred) {
   return false;
 }
 
-template <class F>
-void forInterior(Volume<short>& classes, F f) {
+// Interior slices run on all cores; f(x, y, z, index, blue, sums) adds to
+// the slice's own sums, which are then added up in slice order. blue is the
+// slice's blue labels (indexed from the slice's first voxel) when blueLabels
+// is given, else null.
+template <class Sums, class F>
+Sums sumOverInterior(const Volume<short>& classes, const LabelSlices* blueLabels, F f) {
   const int nx = classes.nx(), ny = classes.ny(), nz = classes.nz();
-  for (int z = 1; z <= nz - 2; ++z)
+  std::vector<Sums> perSlice(static_cast<size_t>(std::max(0, nz)));
+  parallelFor(nz - 2, [&](int k) {
+    const int z = k + 1;
+    std::vector<int> scratch;
+    const int* blue = blueLabels ? blueLabels->slice(z, scratch) : nullptr;
     for (int y = 1; y <= ny - 2; ++y)
-      for (int x = 1; x <= nx - 2; ++x) f(x, y, z, classes.index(x, y, z));
+      for (int x = 1; x <= nx - 2; ++x) f(x, y, z, classes.index(x, y, z), blue, perSlice[z]);
+  });
+  Sums total;
+  for (const Sums& s : perSlice) total += s;
+  return total;
 }
+
+// Counters of one pass, summed over slices.
+template <int N>
+struct Counts {
+  std::array<int, N> n{};
+  Counts& operator+=(const Counts& o) {
+    for (int k = 0; k < N; ++k) n[k] += o.n[k];
+    return *this;
+  }
+};
+
+// Per-label counters shared by all slices: the slices of one component run
+// on different cores.
+inline void addShared(int& counter) { __atomic_fetch_add(&counter, 1, __ATOMIC_RELAXED); }
+inline void setShared(unsigned char& flag) { __atomic_store_n(&flag, 1, __ATOMIC_RELAXED); }
 
 }  // namespace
 
 ChannelMeasures measureChannels(Volume<short>& classes, const Volume<int>& greenLabels,
                                 const Volume<int>& blueLabels, int greenCount, int blueCount) {
+  return measureChannels(classes, greenLabels, LabelSlices(blueLabels), greenCount, blueCount);
+}
+
+ChannelMeasures measureChannels(Volume<short>& classes, const Volume<int>& greenLabels,
+                                const LabelSlices& blueLabels, int greenCount, int blueCount) {
   ChannelMeasures m;
   const int nz = classes.nz();
   const size_t nx = size_t(classes.nx()), plane = nx * size_t(classes.ny());
-  auto same = [&](const Volume<int>& v) {
+  auto same = [&](const auto& v) {
     return v.nx() == classes.nx() && v.ny() == classes.ny() && v.nz() == classes.nz();
   };
   const bool haveGreen = same(greenLabels), haveBlue = same(blueLabels);
+  const LabelSlices* blueSlices = haveBlue ? &blueLabels : nullptr;
   greenCount = std::max(0, greenCount);
   blueCount = std::max(0, blueCount);
   auto green = [&](size_t i) {
     const int l = haveGreen ? greenLabels.data()[i] : 0;
     return l >= 1 && l < greenCount ? l : 0;
   };
-  auto blue = [&](size_t i) {
-    const int l = haveBlue ? blueLabels.data()[i] : 0;
+  // blueSlice: the voxel's slice of blue labels (null without labels).
+  auto blue = [&](const int* blueSlice, int z, size_t i) {
+    const int l = blueSlice ? blueSlice[i - size_t(z) * plane] : 0;
     return l >= 1 && l < blueCount ? l : 0;
   };
   short* C = classes.data();
   auto nb = [&](size_t i) { return Neighbours{C + i, nx, plane}; };
 
   // Pass 1: channel volumes and surfaces.
-  forInterior(classes, [&](int, int, int z, size_t i) {
-    const short c = C[i];
-    if (c == kClassBlue) {
-      ++m.blueVolume;
-      if (testedNeighbour(nb(i), z, nz, [](short v) { return v != kClassBlue; })) ++m.blueSurface;
-    } else if (c == kClassGreen) {
-      ++m.greenVolume;
-      if (testedNeighbour(nb(i), z, nz, [](short v) { return v != kClassGreen; })) ++m.greenSurface;
-    }
-  });
+  const Counts<4> channels = sumOverInterior<Counts<4>>(
+      classes, nullptr, [&](int, int, int z, size_t i, const int*, Counts<4>& c) {
+        if (C[i] == kClassBlue) {
+          ++c.n[0];
+          if (testedNeighbour(nb(i), z, nz, [](short v) { return v != kClassBlue; })) ++c.n[1];
+        } else if (C[i] == kClassGreen) {
+          ++c.n[2];
+          if (testedNeighbour(nb(i), z, nz, [](short v) { return v != kClassGreen; })) ++c.n[3];
+        }
+      });
+  m.blueVolume = channels.n[0];
+  m.blueSurface = channels.n[1];
+  m.greenVolume = channels.n[2];
+  m.greenSurface = channels.n[3];
 
-  // Pass 2: the interface.
+  // Pass 2: the interface. A green voxel turning 10 changes no other voxel's
+  // test (green looks for blue, blue for green or 10), so the voxels to turn
+  // are found first, with the classes unchanged, and turned afterwards.
   m.greenInterfacing.assign(size_t(greenCount), 0);
   m.greenInterfaceArea.assign(size_t(greenCount), 0);
   m.blueInterfacing.assign(size_t(blueCount), 0);
   m.blueInterfaceArea.assign(size_t(blueCount), 0);
-  forInterior(classes, [&](int, int, int, size_t i) {
-    if (C[i] == kClassGreen && anyNeighbour(nb(i), [](short v) { return v == kClassBlue; })) {
-      C[i] = kClassGreenInterface;
-      ++m.interfaceArea;
-      if (const int g = green(i)) {
-        m.greenInterfacing[g] = 1;
-        ++m.greenInterfaceArea[g];
-      }
-    } else if (C[i] == kClassBlue && anyNeighbour(nb(i), [](short v) {
-                 return v == kClassGreen || v == kClassGreenInterface;
-               })) {
-      if (const int b = blue(i)) {
-        m.blueInterfacing[b] = 1;
-        ++m.blueInterfaceArea[b];
-      }
-    }
-  });
+  std::vector<std::vector<size_t>> turned(size_t(std::max(0, nz)));
+  sumOverInterior<Counts<1>>(
+      classes, blueSlices, [&](int, int, int z, size_t i, const int* blueSlice, Counts<1>&) {
+        if (C[i] == kClassGreen && anyNeighbour(nb(i), [](short v) { return v == kClassBlue; })) {
+          turned[z].push_back(i);
+          if (const int g = green(i)) {
+            setShared(m.greenInterfacing[g]);
+            addShared(m.greenInterfaceArea[g]);
+          }
+        } else if (C[i] == kClassBlue && anyNeighbour(nb(i), [](short v) {
+                     return v == kClassGreen || v == kClassGreenInterface;
+                   })) {
+          if (const int b = blue(blueSlice, z, i)) {
+            setShared(m.blueInterfacing[b]);
+            addShared(m.blueInterfaceArea[b]);
+          }
+        }
+      });
+  for (std::vector<size_t>& slice : turned) {
+    for (size_t i : slice) C[i] = kClassGreenInterface;
+    m.interfaceArea += int(slice.size());
+    std::vector<size_t>().swap(slice);
+  }
   m.interfacingGreen = int(std::count(m.greenInterfacing.begin(), m.greenInterfacing.end(), 1));
   m.interfacingBlue = int(std::count(m.blueInterfacing.begin(), m.blueInterfacing.end(), 1));
 
   // Pass 3: the interfacing components.
   auto background = [](short v) { return v == kClassBackground; };
-  forInterior(classes, [&](int, int, int z, size_t i) {
-    const short c = C[i];
-    if (c == kClassGreen) {
-      const int g = green(i);
-      if (g && m.greenInterfacing[g]) {
-        ++m.interfacingGreenVolume;
-        if (testedNeighbour(nb(i), z, nz, background)) ++m.interfacingGreenSurface;
-      }
-    } else if (c == kClassGreenInterface) {
-      ++m.interfacingGreenSurface;
-    } else if (c == kClassBlue) {
-      const int b = blue(i);
-      if (b && m.blueInterfacing[b]) {
-        ++m.interfacingBlueVolume;
-        if (testedNeighbour(nb(i), z, nz, background)) ++m.interfacingBlueSurface;
-        if (testedNeighbour(nb(i), z, nz, [](short v) { return v == kClassGreenInterface; }))
-          ++m.interfacingBlueSurface;
-      }
-    }
-  });
+  const Counts<4> interfacing = sumOverInterior<Counts<4>>(
+      classes, blueSlices, [&](int, int, int z, size_t i, const int* blueSlice, Counts<4>& c) {
+        const short cl = C[i];
+        if (cl == kClassGreen) {
+          const int g = green(i);
+          if (g && m.greenInterfacing[g]) {
+            ++c.n[0];
+            if (testedNeighbour(nb(i), z, nz, background)) ++c.n[1];
+          }
+        } else if (cl == kClassGreenInterface) {
+          ++c.n[1];
+        } else if (cl == kClassBlue) {
+          const int b = blue(blueSlice, z, i);
+          if (b && m.blueInterfacing[b]) {
+            ++c.n[2];
+            if (testedNeighbour(nb(i), z, nz, background)) ++c.n[3];
+            if (testedNeighbour(nb(i), z, nz, [](short v) { return v == kClassGreenInterface; }))
+              ++c.n[3];
+          }
+        }
+      });
+  m.interfacingGreenVolume = interfacing.n[0];
+  m.interfacingGreenSurface = interfacing.n[1];
+  m.interfacingBlueVolume = interfacing.n[2];
+  m.interfacingBlueSurface = interfacing.n[3];
   return m;
 }
 
@@ -166,7 +220,7 @@ void SurfaceTesselation::measureSurfacesAndInterfaces() {
   quorvel::Volume<short> none;
   const bool stack = classMap.nx() == xrange && classMap.ny() == yrange && classMap.nz() == nslices;
   const quorvel::ChannelMeasures m = quorvel::measureChannels(
-      stack ? classMap : none, greenLabels, blueLabels, greenLabelCount, blueLabelCount);
+      stack ? classMap : none, greenLabels, blueLabelSlices(), greenLabelCount, blueLabelCount);
 
   GreenChannelSurface = m.greenSurface;
   BlueChannelSurface = m.blueSurface;

@@ -2,10 +2,29 @@
 
 #include <algorithm>
 #include <thread>
+#include <vector>
 
+#include "platform/parallel_for.h"
 #include "segmentation/label_files.h"
 
 namespace quorvel {
+
+bool savePngSeries(int count, const std::function<void(int, QImage&)>& paint,
+                   const std::function<QString(int)>& path, std::ostream& log) {
+  std::vector<unsigned char> written(static_cast<size_t>(std::max(0, count)), 0);
+  parallelFor(count, [&](int i) {
+    QImage image;
+    paint(i, image);
+    written[i] = image.save(path(i), "PNG");
+  });
+  bool ok = true;
+  for (int i = 0; i < count; ++i)
+    if (!written[i]) {
+      reportUnwritable(path(i), log);
+      ok = false;
+    }
+  return ok;
+}
 
 PngSeriesWriter::PngSeriesWriter(std::ostream& log, int maxInFlight) : log_(log) {
   if (maxInFlight <= 0) {

@@ -7,10 +7,20 @@
 #include <QImage>
 #include <QString>
 #include <deque>
+#include <functional>
 #include <future>
 #include <ostream>
 
 namespace quorvel {
+
+// Paints and saves images 0 .. count - 1 as PNG on all cores: paint(i, image)
+// fills an image for file path(i). Only one image per core exists at a time.
+// Each file that could not be written is named by one line, in series order,
+// once all are done; true when every file was written.
+bool savePngSeries(int count, const std::function<void(int, QImage&)>& paint,
+                   const std::function<QString(int)>& path, std::ostream& log);
+
+// The same one image at a time, for callers that make their images in turn.
 
 class PngSeriesWriter {
  public:

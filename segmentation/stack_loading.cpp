@@ -3,8 +3,10 @@
 #include <QImage>
 #include <new>
 #include <utility>
+#include <vector>
 
 #include "platform/log.h"
+#include "platform/parallel_for.h"
 #include "platform/prompts.h"
 #include "segmentation/stack_io.h"
 #include "segmentation/surface_tesselation.h"
@@ -116,16 +118,20 @@ static bool loadSlicesFrom(SurfaceTesselation& st, const QImage& reference, cons
   st.classMap = std::move(classMap);
   st.voxelData = std::move(voxelData);
 
+  // Slices decode on all cores, each into its own z-range; the lines follow
+  // in slice order once every slice is in.
+  std::vector<unsigned char> unreadable(static_cast<size_t>(count), 0);
+  quorvel::parallelFor(count, [&](int k) {
+    const QImage slice(quorvel::slicePathOf(base, firstNumber + k));
+    if (slice.isNull())
+      unreadable[k] = 1;
+    else
+      quorvel::copySliceIntensities(slice, k, withRed, st.voxelData);
+  });
   for (int k = 0; k < count; ++k) {
     log << "slice # " << k << endl;
-    const QString path = quorvel::slicePathOf(base, firstNumber + k);
-    log << "loading file : " << local8(path, keep) << endl;
-    const QImage slice(path);
-    if (slice.isNull()) {
-      log << "Error! File could not be read!" << endl;
-      continue;
-    }
-    quorvel::copySliceIntensities(slice, k, withRed, st.voxelData);
+    log << "loading file : " << local8(quorvel::slicePathOf(base, firstNumber + k), keep) << endl;
+    if (unreadable[k]) log << "Error! File could not be read!" << endl;
   }
   return true;
 }

@@ -13,16 +13,23 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/volume.h"
+#include "segmentation/packed_labels.h"
+
+namespace quorvel {
+class LabelVolumeWrites;
+}
 
 // Per-voxel intensities of the three channels, 0..255 each: one byte per
-// channel keeps a 1024 x 1024 x 100 stack at 300 MB.
+// channel keeps a 1024 x 1024 x 100 stack at 300 MB. A plain record, so that
+// a volume of them is first written by its fill (VoxelRGB() is all zeros).
 struct VoxelRGB {
-  unsigned char red = 0;
-  unsigned char green = 0;
-  unsigned char blue = 0;
+  unsigned char red;
+  unsigned char green;
+  unsigned char blue;
 };
 
 // Voxel classes of classMap.
@@ -87,7 +94,10 @@ class SurfaceTesselation : public QWidget {
   int dynamicThreshold(int channel, int z, int lag, int minimumFall, QString directory);
 
   // --- connected components and small-component removal ---
-  void labelAndFilterComponents();
+  // packBlueLabels: keep the filtered blue labels packed (packedBlueLabels)
+  // instead of in blueLabels while the green ones are made; for a run that
+  // only measures and writes them afterwards.
+  void labelAndFilterComponents(bool packBlueLabels = false);
   void removeSmallBlueComponents(int minimum);
   void removeSmallGreenComponents(int minimum);
   void removeSmallBlueComponentsWithCentroids(int minimum);
@@ -105,9 +115,14 @@ class SurfaceTesselation : public QWidget {
   // output could not be written (each such file is named by one line) or
   // there is nothing to write.
   bool writeResultFiles();
-  bool writeLabelFiles(bool variant4D);
+  // volumes: the label volume files, already started by the caller (null:
+  // started here).
+  bool writeLabelFiles(bool variant4D, quorvel::LabelVolumeWrites* volumes = nullptr);
+  std::unique_ptr<quorvel::LabelVolumeWrites> startLabelVolumes() const;
   // True when classMap and both label volumes hold the loaded extents.
   bool hasLabelledStack() const;
+  // The blue labels: blueLabels, or packedBlueLabels when only they are held.
+  quorvel::LabelSlices blueLabelSlices() const;
   // Writes a line and returns true when dataDirectory is empty: every output
   // path starts with it, and an empty one would point at the filesystem root.
   bool refuseWithoutDataDirectory() const;
@@ -222,6 +237,7 @@ class SurfaceTesselation : public QWidget {
   quorvel::Volume<int> labelVolume;  // one labelling run's work volume, with a one-voxel border
   quorvel::Volume<int> greenLabels;
   quorvel::Volume<int> blueLabels;
+  quorvel::PackedLabels packedBlueLabels;  // the blue labels of a batch run, packed
 
   // Thresholds with which the last slice was classified.
   int GREENTHRESHOLD = 0;

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <array>
+#include <vector>
 
 #include "platform/volume.h"
 #include "segmentation/surface_tesselation.h"
@@ -35,6 +36,15 @@ int searchThreshold(const Histogram& h, int lag, int minimumFall);
 // a file that cannot be opened is skipped silently.
 void appendHistogramLine(const QString& path, int threshold, const Histogram& h);
 
+// One row of the histogram file: a threshold and the histogram it came from.
+struct HistogramLine {
+  int threshold = 0;
+  Histogram histogram{};
+};
+// The same for several rows in the given order, with one opening of the file;
+// nothing happens for no rows.
+void appendHistogramLines(const QString& path, const std::vector<HistogramLine>& lines);
+
 // Largest green and blue intensity over the interior of slices 1 .. nz - 2.
 void interiorMaxima(const Volume<VoxelRGB>& voxels, int& maxGreen, int& maxBlue);
 
@@ -49,5 +59,10 @@ void classifySlice(const Volume<VoxelRGB>& voxels, int z, int G, int B, int maxG
 // background neighbours turns background), over every slice.
 void fillPass(Volume<short>& classes);
 void erosionPass(Volume<short>& classes);
+
+// `passes` fill passes and then `passes` erosion passes over slice z alone.
+// Since no pass looks across slices, doing this for every slice (in any
+// order, or at once) gives the classes of the stack-wide passes in turn.
+void fillAndErodeSlice(Volume<short>& classes, int z, int passes);
 
 }  // namespace quorvel

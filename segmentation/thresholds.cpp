@@ -2,10 +2,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "platform/log.h"
+#include "platform/parallel_for.h"
 #include "segmentation/surface_tesselation.h"
 #include "segmentation/threshold_filters.h"
 
@@ -50,7 +53,8 @@ int searchThreshold(const Histogram& h, int lag, int minimumFall) {
   return 0;
 }
 
-void appendHistogramLine(const QString& path, int threshold, const Histogram& h) {
+void appendHistogramLines(const QString& path, const std::vector<HistogramLine>& lines) {
+  if (lines.empty()) return;
   const bool exists = QFileInfo::exists(path);
   QFile f(path);
   if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) return;
@@ -60,20 +64,35 @@ void appendHistogramLine(const QString& path, int threshold, const Histogram& h)
     for (int i = 1; i <= 255; ++i) ts << i << ' ';
     ts << "\n\n";
   }
-  ts << threshold;
-  for (int i = 1; i <= 255; ++i) ts << ' ' << h[i];
-  ts << '\n';
+  for (const HistogramLine& line : lines) {
+    ts << line.threshold;
+    for (int i = 1; i <= 255; ++i) ts << ' ' << line.histogram[i];
+    ts << '\n';
+  }
+}
+
+void appendHistogramLine(const QString& path, int threshold, const Histogram& h) {
+  appendHistogramLines(path, {HistogramLine{threshold, h}});
 }
 
 void interiorMaxima(const Volume<VoxelRGB>& voxels, int& maxGreen, int& maxBlue) {
-  maxGreen = maxBlue = 0;
-  for (int z = 1; z < voxels.nz() - 1; ++z)
+  const int nz = voxels.nz();
+  std::vector<std::array<int, 2>> perSlice(size_t(std::max(0, nz)), {0, 0});
+  parallelFor(nz - 2, [&](int k) {
+    const int z = k + 1;
+    std::array<int, 2>& m = perSlice[z];
     for (int y = 1; y < voxels.ny() - 1; ++y)
       for (int x = 1; x < voxels.nx() - 1; ++x) {
         const VoxelRGB& v = voxels.at(x, y, z);
-        if (v.green > maxGreen) maxGreen = v.green;
-        if (v.blue > maxBlue) maxBlue = v.blue;
+        if (v.green > m[0]) m[0] = v.green;
+        if (v.blue > m[1]) m[1] = v.blue;
       }
+  });
+  maxGreen = maxBlue = 0;
+  for (const std::array<int, 2>& m : perSlice) {
+    maxGreen = std::max(maxGreen, m[0]);
+    maxBlue = std::max(maxBlue, m[1]);
+  }
 }
 
 void classifySlice(const Volume<VoxelRGB>& voxels, int z, int G, int B, int maxGreen, int maxBlue,
@@ -108,34 +127,51 @@ int inPlaneCount(const short* row, int nx, int x, short c) {
   return (row[x - 1] == c) + (row[x + 1] == c) + (row[x - nx] == c) + (row[x + nx] == c);
 }
 
-// Visits the voxels off the in-plane frame of every slice in order, in place.
+// Visits the voxels off the in-plane frame of slices z0 .. z1 - 1 in order,
+// in place; true when a class changed.
 template <class F>
-void inPlanePass(Volume<short>& classes, F f) {
+bool inPlanePass(Volume<short>& classes, int z0, int z1, F f) {
   const int nx = classes.nx();
-  for (int z = 0; z < classes.nz(); ++z)
+  bool changed = false;
+  for (int z = z0; z < z1; ++z)
     for (int y = 1; y < classes.ny() - 1; ++y) {
       short* row = classes.slice(z) + static_cast<size_t>(y) * nx;
-      for (int x = 1; x < nx - 1; ++x) f(row, nx, x);
+      for (int x = 1; x < nx - 1; ++x) changed |= f(row, nx, x);
     }
+  return changed;
+}
+
+bool fillVoxel(short* row, int nx, int x) {
+  short& c = row[x];
+  const short before = c;
+  if ((c == kClassBackground || c == kClassGreen) && inPlaneCount(row, nx, x, kClassBlue) >= 3)
+    c = kClassBlue;
+  if ((c == kClassBackground || c == kClassBlue) && inPlaneCount(row, nx, x, kClassGreen) >= 3)
+    c = kClassGreen;
+  return c != before;
+}
+
+bool erodeVoxel(short* row, int nx, int x) {
+  short& c = row[x];
+  const short before = c;
+  if (c == kClassGreen && inPlaneCount(row, nx, x, kClassBackground) >= 3) c = kClassBackground;
+  if (c == kClassBlue && inPlaneCount(row, nx, x, kClassBackground) >= 3) c = kClassBackground;
+  return c != before;
 }
 }  // namespace
 
-void fillPass(Volume<short>& classes) {
-  inPlanePass(classes, [](short* row, int nx, int x) {
-    short& c = row[x];
-    if ((c == kClassBackground || c == kClassGreen) && inPlaneCount(row, nx, x, kClassBlue) >= 3)
-      c = kClassBlue;
-    if ((c == kClassBackground || c == kClassBlue) && inPlaneCount(row, nx, x, kClassGreen) >= 3)
-      c = kClassGreen;
-  });
-}
+void fillPass(Volume<short>& classes) { inPlanePass(classes, 0, classes.nz(), fillVoxel); }
 
-void erosionPass(Volume<short>& classes) {
-  inPlanePass(classes, [](short* row, int nx, int x) {
-    short& c = row[x];
-    if (c == kClassGreen && inPlaneCount(row, nx, x, kClassBackground) >= 3) c = kClassBackground;
-    if (c == kClassBlue && inPlaneCount(row, nx, x, kClassBackground) >= 3) c = kClassBackground;
-  });
+void erosionPass(Volume<short>& classes) { inPlanePass(classes, 0, classes.nz(), erodeVoxel); }
+
+void fillAndErodeSlice(Volume<short>& classes, int z, int passes) {
+  if (z < 0 || z >= classes.nz()) return;
+  // A pass that changes nothing leaves the slice as the next pass of its
+  // kind finds it, so the remaining passes of that kind would change nothing.
+  for (int i = 0; i < passes; ++i)
+    if (!inPlanePass(classes, z, z + 1, fillVoxel)) break;
+  for (int i = 0; i < passes; ++i)
+    if (!inPlanePass(classes, z, z + 1, erodeVoxel)) break;
 }
 
 }  // namespace quorvel
@@ -166,22 +202,52 @@ void SurfaceTesselation::applyThreshold(QString directory) {
   const bool dynamic = greenThreshold == -1;
   const int lagGreen = dynamic ? quorvel::thresholdLag(greenThresholdParameter) : 0;
   const int lagBlue = dynamic ? quorvel::thresholdLag(blueThresholdParameter) : 0;
+
+  // The passes look only at in-plane neighbours, so each slice runs its own
+  // classification and all its fill and erosion passes, on all cores; the
+  // classes are those of the stack-wide pass-by-pass order. Lines and
+  // histogram rows are kept per slice and written in slice order.
+  struct SliceThresholds {
+    int G = 0, B = 0;
+    quorvel::HistogramLine green, blue;
+  };
+  std::vector<SliceThresholds> slices(static_cast<size_t>(nslices));
+  auto threshold = [&](int channel, int z, int lag, int fixed, quorvel::HistogramLine& line) {
+    if (!dynamic) return fixed;
+    line.histogram = quorvel::sliceHistogram(voxelData, channel, z);
+    quorvel::smoothAndNormalise(line.histogram);
+    line.threshold = quorvel::searchThreshold(line.histogram, lag, 3);
+    return line.threshold;
+  };
+  quorvel::parallelFor(nslices, [&](int z) {
+    if (z >= 1 && z <= nslices - 2) {
+      SliceThresholds& t = slices[z];
+      t.G = threshold(1, z, lagGreen, greenThreshold, t.green);
+      t.B = threshold(2, z, lagBlue, blueThreshold, t.blue);
+      quorvel::classifySlice(voxelData, z, t.G == 0 ? 2 : t.G, t.B == 0 ? 2 : t.B, maxG, maxB,
+                             classMap);
+    }
+    quorvel::fillAndErodeSlice(classMap, z, 10);
+  });
+
+  std::vector<quorvel::HistogramLine> histogramLines;
   for (int z = 1; z <= nslices - 2; ++z) {
-    int G = dynamic ? dynamicThreshold(1, z, lagGreen, 3, directory) : greenThreshold;
-    if (G == 0) {
+    SliceThresholds& t = slices[z];
+    if (t.G == 0) {
       log << "dynamic thresholding for channel GREEN failed, setting threshold to 2." << endl;
-      G = 2;
+      t.G = 2;
     }
-    int B = dynamic ? dynamicThreshold(2, z, lagBlue, 3, directory) : blueThreshold;
-    if (B == 0) {
+    if (t.B == 0) {
       log << "dynamic thresholding for channel BLUE failed, setting threshold to 2." << endl;
-      B = 2;
+      t.B = 2;
     }
-    GREENTHRESHOLD = G;
-    BLUETHRESHOLD = B;
-    log << "slice=" << z << " GREENTHRESHOLD = " << G << "   BLUETHRESHOLD=" << B << endl;
-    quorvel::classifySlice(voxelData, z, G, B, maxG, maxB, classMap);
+    GREENTHRESHOLD = t.G;
+    BLUETHRESHOLD = t.B;
+    log << "slice=" << z << " GREENTHRESHOLD = " << t.G << "   BLUETHRESHOLD=" << t.B << endl;
+    if (dynamic) {
+      histogramLines.push_back(t.green);
+      histogramLines.push_back(t.blue);
+    }
   }
-  for (int i = 0; i < 10; ++i) quorvel::fillPass(classMap);
-  for (int i = 0; i < 10; ++i) quorvel::erosionPass(classMap);
+  quorvel::appendHistogramLines(directory + "/" + "HistogramData" + ".txt", histogramLines);
 }

@@ -45,4 +45,35 @@ TEST(PngSeries, SameBytesAsAPlainSaveAndFailuresNamedInOrder) {
   }
 }
 
+// The parallel series: each image painted for its own index, the bytes of a
+// plain save, the files that could not be written named in series order.
+TEST(PngSeries, ParallelSeriesSameBytesAndFailuresInOrder) {
+  ensureQtApp();
+  QTemporaryDir tmp;
+  auto paint = [](int i, QImage& img) {
+    img = QImage(30 + i, 20, QImage::Format_RGB32);
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) img.setPixel(x, y, qRgb(x * i % 256, y * 9 % 256, i));
+  };
+  auto path = [&](int i) { return tmp.filePath(QString("p%1.png").arg(i)); };
+  for (int i : {3, 11}) ASSERT_TRUE(QDir().mkpath(path(i)));
+  std::ostringstream log;
+  EXPECT_FALSE(quorvel::savePngSeries(16, paint, path, log));
+  EXPECT_EQ(log.str(), "Error! Could not write " + path(3).toStdString() +
+                           "\nError! Could not write " + path(11).toStdString() + "\n");
+  for (int i = 0; i < 16; ++i) {
+    if (i == 3 || i == 11) continue;
+    QImage img;
+    paint(i, img);
+    QByteArray plain;
+    QBuffer buffer(&plain);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(img.save(&buffer, "PNG"));
+    EXPECT_EQ(readFileBytes(path(i)), plain) << i;
+  }
+  std::ostringstream none;
+  EXPECT_TRUE(quorvel::savePngSeries(0, paint, path, none));
+  EXPECT_TRUE(none.str().empty());
+}
+
 }  // namespace

@@ -5,12 +5,14 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <sstream>
 
 #include "platform/log.h"
+#include "platform/random15.h"
 #include "segmentation/captured_tesselation.h"
 #include "segmentation/surface_tesselation.h"
 #include "segmentation/threshold_filters.h"
@@ -139,6 +141,33 @@ TEST(FillAndErosion, OnePassWorksInPlace) {
   for (int i = 0; i < 10; ++i) quorvel::erosionPass(square);
   EXPECT_EQ(toRows(square),
             (std::vector<std::string>{".....", ".bbb.", ".bbb.", ".bbb.", "....."}));
+}
+
+// Every slice's ten fill and ten erosion passes run on their own, slices in
+// any order, against the literal order: ten fill passes over the whole
+// stack, then ten erosion passes, on random class volumes.
+TEST(FillAndErosion, SliceBySliceEqualsTheStackWidePasses) {
+  quorvel::seedRandom15(777);
+  int changed = 0;
+  for (int rep = 0; rep < 40; ++rep) {
+    const int nx = 3 + quorvel::random15() % 30, ny = 3 + quorvel::random15() % 30;
+    const int nz = 1 + quorvel::random15() % 6;
+    const int blue = quorvel::random15() % 32768, green = quorvel::random15() % 32768;
+    Volume<short> stack(nx, ny, nz, 0);
+    for (size_t i = 0; i < stack.size(); ++i) {
+      const int r = quorvel::random15();
+      stack.data()[i] = r < blue / 2 ? 3 : r < (blue + green) / 2 ? 2 : 0;
+    }
+    Volume<short> literal = stack, perSlice = stack;
+    for (int i = 0; i < 10; ++i) quorvel::fillPass(literal);
+    for (int i = 0; i < 10; ++i) quorvel::erosionPass(literal);
+    for (int z = nz - 1; z >= 0; --z) quorvel::fillAndErodeSlice(perSlice, z, 10);
+    changed += !std::equal(stack.data(), stack.data() + stack.size(), literal.data());
+    for (size_t i = 0; i < stack.size(); ++i)
+      ASSERT_EQ(perSlice.data()[i], literal.data()[i])
+          << "stack " << rep << " (" << nx << "x" << ny << "x" << nz << ") voxel " << i;
+  }
+  EXPECT_GT(changed, 30);  // the passes had work to do
 }
 
 // A stack of three slices whose middle slice has an interior of 10 x 16
