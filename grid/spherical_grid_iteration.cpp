@@ -15,6 +15,7 @@
 #include "grid/voronoi_cell_construction.h"
 #include "grid/voronoi_grid.h"
 #include "platform/log.h"
+#include "platform/parallel_for.h"
 #include "platform/random15.h"
 
 using quorvel::allocateRecords;
@@ -55,71 +56,88 @@ int siteIndex(const VoronoiGrid& g, const Vertexx* v) {
 // Cells of one pass, built before any record is stored so that the dual
 // point and face arrays can be allocated at their exact size.
 struct PassCells {
-  std::vector<int> site;       // built sites, in index order
-  std::vector<int> faceStart;  // per built site, into faces; one extra at the end
-  std::vector<quorvel::BuiltFace> faces;
-  std::vector<quorvel::BuiltCorner> corners;
+  std::vector<int> site;                 // built sites, in index order
+  std::vector<quorvel::BuiltCell> cell;  // per built site
 };
 
+// Sites per piece of work handed to one core at a time.
+constexpr int kSitesPerPiece = 16;
+
+// The candidates of site i: the nearest sites of its subdomain, and for a
+// surface-layer site the partners of its surface vertex; i itself left out.
+void cellCandidates(const VoronoiGrid& g, const quorvel::SiteBuckets& buckets, int i,
+                    std::vector<NeighborCandidate>& list,
+                    std::vector<quorvel::CellCandidate>& used) {
+  const Vertexx& v = g.voroVertex[i];
+  const double p[3] = {v.x, v.y, v.z};
+  list.clear();
+  buckets.gather(p, v.subdomain, kSelectedEntry, list);
+  if (v.surfaceVertex && v.surfaceLink != nullptr) {
+    // Each partner enters once, whatever links lead to it.
+    const int partners[2] = {siteIndex(g, v.surfaceLink->surfaceLink),
+                             siteIndex(g, v.surfaceLink->outerLink)};
+    for (int k : partners) {
+      if (k < 0) continue;
+      bool present = false;
+      for (const NeighborCandidate& c : list) present = present || c.index == k;
+      if (present) continue;
+      const Vertexx& w = g.voroVertex[k];
+      NeighborCandidate c;
+      c.index = k;
+      c.distance = std::sqrt((w.x - p[0]) * (w.x - p[0]) + (w.y - p[1]) * (w.y - p[1]) +
+                             (w.z - p[2]) * (w.z - p[2]));
+      list.push_back(c);
+    }
+  }
+  const int n = static_cast<int>(list.size());
+  const int last = std::min(kSelectedEntry, n - 1);
+  if (n > 0) {
+    VoronoiGrid::selectKthSmallest(list.data(), kSelectedEntry, n);
+    VoronoiGrid::quicksortByKey(list.data(), 0, last);
+  }
+  used.clear();
+  for (int k = 0; k <= last && static_cast<int>(used.size()) < kCellCandidates; ++k) {
+    if (list[k].index != i) used.push_back(quorvel::cellCandidateOf(g.voroVertex, list[k].index));
+  }
+}
+
+// Every cell depends only on the positions at the start of the pass, so the
+// cells are built on all cores, each into its own slot; what is reported
+// about them is written afterwards in site order.
 void buildCells(VoronoiGrid& g, PassCells& cells) {
   std::ostream& out = logStream();
-  quorvel::SiteBuckets buckets(g.voroVertex, g.vorosize);
-  quorvel::VoronoiCellBuilder builder;
-  quorvel::BuiltCell cell;
-  std::vector<NeighborCandidate> list;
-  std::vector<quorvel::CellCandidate> used;
+  const quorvel::SiteBuckets buckets(g.voroVertex, g.vorosize);
   for (int i = 0; i < g.vorosize; ++i) {
-    const Vertexx& v = g.voroVertex[i];
-    if (v.surf2Vertex) continue;
-    const double p[3] = {v.x, v.y, v.z};
-    list.clear();
-    buckets.gather(p, v.subdomain, kSelectedEntry, list);
-    if (v.surfaceVertex && v.surfaceLink != nullptr) {
-      // Each partner enters once, whatever links lead to it.
-      const int partners[2] = {siteIndex(g, v.surfaceLink->surfaceLink),
-                               siteIndex(g, v.surfaceLink->outerLink)};
-      for (int k : partners) {
-        if (k < 0) continue;
-        bool present = false;
-        for (const NeighborCandidate& c : list) present = present || c.index == k;
-        if (present) continue;
-        const Vertexx& w = g.voroVertex[k];
-        NeighborCandidate c;
-        c.index = k;
-        c.distance = std::sqrt((w.x - p[0]) * (w.x - p[0]) + (w.y - p[1]) * (w.y - p[1]) +
-                               (w.z - p[2]) * (w.z - p[2]));
-        list.push_back(c);
-      }
+    if (!g.voroVertex[i].surf2Vertex) cells.site.push_back(i);
+  }
+  const int count = static_cast<int>(cells.site.size());
+  cells.cell.resize(cells.site.size());
+  quorvel::parallelFor((count + kSitesPerPiece - 1) / kSitesPerPiece, [&](int piece) {
+    quorvel::VoronoiCellBuilder builder;
+    quorvel::BuiltCell cell;
+    std::vector<NeighborCandidate> list;
+    std::vector<quorvel::CellCandidate> used;
+    const int end = std::min(count, (piece + 1) * kSitesPerPiece);
+    for (int s = piece * kSitesPerPiece; s < end; ++s) {
+      const int i = cells.site[s];
+      const Vertexx& v = g.voroVertex[i];
+      const double p[3] = {v.x, v.y, v.z};
+      cellCandidates(g, buckets, i, list, used);
+      builder.build(p, used.data(), static_cast<int>(used.size()), cell);
+      cells.cell[s] = cell;  // at its own size, not the work cell's capacity
     }
-    const int n = static_cast<int>(list.size());
-    const int last = std::min(kSelectedEntry, n - 1);
-    if (n > 0) {
-      VoronoiGrid::selectKthSmallest(list.data(), kSelectedEntry, n);
-      VoronoiGrid::quicksortByKey(list.data(), 0, last);
-    }
-    used.clear();
-    for (int k = 0; k <= last && static_cast<int>(used.size()) < kCellCandidates; ++k) {
-      if (list[k].index != i) used.push_back(quorvel::cellCandidateOf(g.voroVertex, list[k].index));
-    }
-    builder.build(p, used.data(), static_cast<int>(used.size()), cell);
+  });
+  for (int s = 0; s < count; ++s) {
+    const quorvel::BuiltCell& cell = cells.cell[s];
     if (cell.pointCount > 100) {
       out << "isacounter BIG.\n" << std::flush;
       out << " ---------> isacounter=" << cell.pointCount << endl;
     }
     if (cell.droppedCorners > 0) {
-      out << "A face of site " << i << " has more than " << quorvel::kMaxFaceCorners
+      out << "A face of site " << cells.site[s] << " has more than " << quorvel::kMaxFaceCorners
           << " corners; the others are left out." << endl;
     }
-    cells.site.push_back(i);
-    cells.faceStart.push_back(static_cast<int>(cells.faces.size()));
-    const int base = static_cast<int>(cells.corners.size());
-    for (quorvel::BuiltFace f : cell.faces) {
-      f.first += base;
-      cells.faces.push_back(f);
-    }
-    cells.corners.insert(cells.corners.end(), cell.corners.begin(), cell.corners.end());
   }
-  cells.faceStart.push_back(static_cast<int>(cells.faces.size()));
 }
 
 // Drops every site's links into the pass arrays and the arrays themselves.
@@ -179,8 +197,11 @@ void quorvel::sphere::iterateVolumeGrid(VoronoiGrid& g, int passes) {
     g.dualsize = 0;
     PassCells cells;
     buildCells(g, cells);
-    const long long faceCount = static_cast<long long>(cells.faces.size());
-    const long long cornerCount = static_cast<long long>(cells.corners.size());
+    long long faceCount = 0, cornerCount = 0;
+    for (const quorvel::BuiltCell& cell : cells.cell) {
+      faceCount += static_cast<long long>(cell.faces.size());
+      cornerCount += static_cast<long long>(cell.corners.size());
+    }
     if (faceCount > INT_MAX || cornerCount > INT_MAX) {
       throw GridLimitError("The cells have more faces or corners than the grid can count.");
     }
@@ -188,12 +209,10 @@ void quorvel::sphere::iterateVolumeGrid(VoronoiGrid& g, int passes) {
     g.dualmesh = allocateRecords<DualMesh>(cornerCount);
     for (std::size_t c = 0; c < cells.site.size(); ++c) {
       const int i = cells.site[c];
-      const int f0 = cells.faceStart[c], f1 = cells.faceStart[c + 1];
-      int corners = 0;
-      for (int f = f0; f < f1; ++f) corners += cells.faces[f].count;
-      storeBuiltCell(g.voroVertex, i, cells.faces.data() + f0, f1 - f0, cells.corners.data(),
-                     corners, g.dualmesh, g.dualsize, static_cast<int>(cornerCount),
-                     g.interfaceArray, g.interfacesize, static_cast<int>(faceCount));
+      storeBuiltCell(g.voroVertex, i, cells.cell[c], g.dualmesh, g.dualsize,
+                     static_cast<int>(cornerCount), g.interfaceArray, g.interfacesize,
+                     static_cast<int>(faceCount));
+      cells.cell[c] = quorvel::BuiltCell();  // stored: its memory goes back now
       g.orderFaceCornersByAngle(g.voroVertex, i);
     }
     out << "Finished dualmesh computation!\n" << std::flush;

@@ -4,10 +4,18 @@
 #include <cmath>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "grid/generation_support.h"
 
 namespace quorvel {
 namespace {
+
+// Candidates tested together with the forming of each point; most points
+// are dropped by one of the nearest few.
+constexpr int kScreened = 4;
 
 double distance(const double* a, const double* b) {
   const double dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
@@ -43,11 +51,12 @@ void VoronoiCellBuilder::build(const double* p, const CellCandidate* candidates,
   cell.corners.clear();
   planes_.clear();
   planeSite_.clear();
+  offsets_.clear();
+  candidateOf_.clear();
+  planePoint_.clear();
   points_.clear();
 
   // Bisector plane of the site and each candidate: normal . x = offset.
-  std::vector<double> offsets;
-  std::vector<const CellCandidate*> planeCandidate;
   for (int k = 0; k < n; ++k) {
     const CellCandidate& c = candidates[k];
     const double len = distance(c.p, p);
@@ -64,81 +73,20 @@ void VoronoiCellBuilder::build(const double* p, const CellCandidate* candidates,
     if (std::fabs(offset) < settings_.planeOffsetZero) offset = 0;
     planes_.push_back(plane);
     planeSite_.push_back(c.index);
-    offsets.push_back(offset);
-    planeCandidate.push_back(&c);
+    offsets_.push_back(offset);
+    candidateOf_.push_back(&c);
+  }
+  const std::size_t planeCount = candidateOf_.size();
+  planePoint_.resize(3 * planeCount);
+  for (std::size_t k = 0; k < planeCount; ++k) {
+    for (std::size_t d = 0; d < 3; ++d) planePoint_[d * planeCount + k] = candidateOf_[k]->p[d];
   }
 
-  // Every triple of planes meets in one point unless two are parallel.
-  // Cramer's rule, written with the cross products of the normals:
-  // X = (da (nb x nc) + db (nc x na) + dc (na x nb)) / (na . (nb x nc)).
-  const int m = static_cast<int>(planes_.size());
-  ownDistance_.clear();
-  auto cross = [](const double* u, const double* v, double* w) {
-    w[0] = u[1] * v[2] - u[2] * v[1];
-    w[1] = u[2] * v[0] - u[0] * v[2];
-    w[2] = u[0] * v[1] - u[1] * v[0];
-  };
-  bool full = false;
-  for (int a = 0; a < m && !full; ++a) {
-    const double* na = planes_[a].normal;
-    for (int b = a + 1; b < m && !full; ++b) {
-      const double* nb = planes_[b].normal;
-      double ab[3];
-      cross(na, nb, ab);
-      for (int c = b + 1; c < m; ++c) {
-        if (static_cast<int>(points_.size()) >= settings_.maxPoints) {
-          full = true;
-          break;
-        }
-        const double* nc = planes_[c].normal;
-        const double det = nc[0] * ab[0] + nc[1] * ab[1] + nc[2] * ab[2];
-        if (det == 0) continue;
-        double bc[3], ca[3];
-        cross(nb, nc, bc);
-        cross(nc, na, ca);
-        const double da = offsets[a], db = offsets[b], dc = offsets[c];
-        const double inv = 1.0 / det;
-        PlaneTriplePoint X;
-        X.x = (da * bc[0] + db * ca[0] + dc * ab[0]) * inv;
-        X.y = (da * bc[1] + db * ca[1] + dc * ab[1]) * inv;
-        X.z = (da * bc[2] + db * ca[2] + dc * ab[2]) * inv;
-        X.sites[0] = planeSite_[a];
-        X.sites[1] = planeSite_[b];
-        X.sites[2] = planeSite_[c];
-        X.surfacePlane =
-            (planes_[a].nbSurf2Vertex || planes_[b].nbSurf2Vertex || planes_[c].nbSurf2Vertex) ? 1
-                                                                                               : 0;
-        points_.push_back(X);
-        ownDistance_.push_back(distanceTo(X, p));
-      }
-    }
-  }
-
-  // Keep the points that no candidate is nearer to than the site. A dropped
-  // point takes the last point's place, which is examined next. Squared
-  // distances decide: a point is dropped when |q - X| < |p - X| - tolerance.
-  int count = static_cast<int>(points_.size());
-  const double far2 = settings_.farLimit * settings_.farLimit;
-  for (int k = 0; k < m; ++k) {
-    const double* q = planeCandidate[k]->p;
-    for (int x = 0; x < count;) {
-      const PlaneTriplePoint& X = points_[x];
-      const double reach = ownDistance_[x] - settings_.filterTolerance;
-      const double dx = X.x - q[0], dy = X.y - q[1], dz = X.z - q[2];
-      const bool nearer = reach > 0 && dx * dx + dy * dy + dz * dz < reach * reach;
-      if (nearer || X.x * X.x + X.y * X.y + X.z * X.z > far2) {
-        points_[x] = points_[count - 1];
-        ownDistance_[x] = ownDistance_[count - 1];
-        --count;
-      } else {
-        ++x;
-      }
-    }
-  }
-  points_.resize(count);
-  cell.pointCount = count;
+  formAndFilterTriples(p);
+  cell.pointCount = static_cast<int>(points_.size());
 
   // Neighbours: the sites whose planes make the corners, in the order met.
+  const int m = static_cast<int>(planes_.size());
   neighbours_.clear();
   for (const PlaneTriplePoint& X : points_) {
     for (int s : X.sites) {
@@ -153,7 +101,7 @@ void VoronoiCellBuilder::build(const double* p, const CellCandidate* candidates,
     const double* q = nullptr;
     for (int k = 0; k < m; ++k) {
       if (planeSite_[k] == s) {
-        q = planeCandidate[k]->p;
+        q = candidateOf_[k]->p;
         break;
       }
     }
@@ -177,6 +125,259 @@ void VoronoiCellBuilder::build(const double* p, const CellCandidate* candidates,
     }
     cell.faces.push_back(face);
   }
+}
+
+// Every triple of planes meets in one point unless two are parallel. The
+// points go into a list in triple order, and the filter runs candidate by
+// candidate over that list: a point no candidate is nearer to stays, a
+// dropped point takes the last point's place, which is examined next. The
+// list's final order depends on when each point is dropped, not on where it
+// lies, so each point is tested against the candidates in order until one
+// drops it, and the candidate-by-candidate pass is then replayed on that pass
+// number alone, with no geometry. The arithmetic of every point and every
+// test is the construction's own, operation for operation.
+void VoronoiCellBuilder::formAndFilterTriples(const double* p) {
+  const int m = static_cast<int>(planes_.size());
+  dropPass_.clear();
+  keptOrdinal_.clear();
+  kept_.clear();
+  planeNormal_.resize(3 * static_cast<std::size_t>(m));
+  for (int k = 0; k < m; ++k) {
+    for (int d = 0; d < 3; ++d) planeNormal_[d * m + k] = planes_[k].normal[d];
+  }
+  for (auto* run : {&runDet_, &runX_, &runY_, &runZ_, &runReach_}) {
+    run->resize(static_cast<std::size_t>(m) + 1);
+  }
+  runFar_.resize(static_cast<std::size_t>(m) + 1);
+  runNearer_.resize(static_cast<std::size_t>(m) + 1);
+  const std::size_t maxPoints =
+      settings_.maxPoints > 0 ? static_cast<std::size_t>(settings_.maxPoints) : 0;
+  const int screened = std::min(kScreened, m);
+  // Room for every triple up to the limit, so the points are written in place.
+  const long long triples = static_cast<long long>(m) * (m - 1) * (m - 2) / 6;
+  dropPass_.resize(static_cast<std::size_t>(std::min<long long>(triples, maxPoints)));
+  int* passOut = dropPass_.data();
+  std::size_t formed = 0;
+  bool full = false;
+  for (int a = 0; a < m && !full; ++a) {
+    for (int b = a + 1; b < m && !full; ++b) {
+      formRun(a, b, p);
+      for (int c = b + 1; c < m; ++c) {
+        if (formed >= maxPoints) {
+          full = true;
+          break;
+        }
+        if (runDet_[c] == 0) continue;
+        const unsigned nearer = runNearer_[c];
+        int pass = 0;
+        if (runFar_[c]) {
+          pass = 0;
+        } else if (nearer != 0) {
+          pass = __builtin_ctz(nearer);
+        } else {
+          pass = dropPassFrom(runX_[c], runY_[c], runZ_[c], runReach_[c], screened);
+        }
+        if (pass == m) {
+          PlaneTriplePoint X;
+          X.x = runX_[c];
+          X.y = runY_[c];
+          X.z = runZ_[c];
+          X.sites[0] = planeSite_[a];
+          X.sites[1] = planeSite_[b];
+          X.sites[2] = planeSite_[c];
+          X.surfacePlane =
+              (planes_[a].nbSurf2Vertex || planes_[b].nbSurf2Vertex || planes_[c].nbSurf2Vertex)
+                  ? 1
+                  : 0;
+          keptOrdinal_.push_back(static_cast<int>(formed));
+          kept_.push_back(X);
+        }
+        passOut[formed++] = pass;
+      }
+    }
+  }
+  dropPass_.resize(formed);
+
+  // The candidate-by-candidate pass on the list, by drop pass alone. A pass
+  // that drops d of the count points leaves count - d; the points it keeps
+  // below that stay where they are, and its holes there, in ascending order,
+  // take the kept points above it, last first: the same moves as replacing
+  // each dropped point by the last one.
+  const int total = static_cast<int>(dropPass_.size());
+  dropCount_.assign(static_cast<std::size_t>(m) + 1, 0);
+  for (int o = 0; o < total; ++o) ++dropCount_[dropPass_[o]];
+  listed_.resize(static_cast<std::size_t>(total));
+  for (int o = 0; o < total; ++o) listed_[o] = o;
+  int count = total;
+  int toDrop = total - dropCount_[m];
+  if (m <= 255) {
+    passAt_.resize(static_cast<std::size_t>(total));
+    for (int o = 0; o < total; ++o) passAt_[o] = static_cast<std::uint8_t>(dropPass_[o]);
+    holes_.resize(static_cast<std::size_t>(total));
+    std::uint8_t* at = passAt_.data();
+    int* holes = holes_.data();
+    for (int k = 0; k < m && toDrop > 0; ++k) {
+      if (dropCount_[k] == 0) continue;  // a pass that drops nothing moves nothing
+      toDrop -= dropCount_[k];
+      const std::uint8_t pass = static_cast<std::uint8_t>(k);
+      const int left = count - dropCount_[k];
+      int h = 0;
+      for (int x = 0; x < left; ++x) {
+        holes[h] = x;
+        h += at[x] == pass;
+      }
+      int from = count - 1;
+      for (int j = 0; j < h; ++j, --from) {
+        while (at[from] == pass) --from;
+        at[holes[j]] = at[from];
+        listed_[holes[j]] = listed_[from];
+      }
+      count = left;
+    }
+  } else {
+    for (int k = 0; k < m && toDrop > 0; ++k) {
+      if (dropCount_[k] == 0) continue;
+      toDrop -= dropCount_[k];
+      for (int x = 0; x < count;) {
+        if (dropPass_[listed_[x]] == k) {
+          listed_[x] = listed_[count - 1];
+          --count;
+        } else {
+          ++x;
+        }
+      }
+    }
+  }
+  points_.resize(static_cast<std::size_t>(count));
+  for (int x = 0; x < count; ++x) {
+    const int ordinal = listed_[x];
+    const auto at = std::lower_bound(keptOrdinal_.begin(), keptOrdinal_.end(), ordinal);
+    points_[x] = kept_[static_cast<std::size_t>(at - keptOrdinal_.begin())];
+  }
+}
+
+// Cramer's rule, written with the cross products of the normals:
+// X = (da (nb x nc) + db (nc x na) + dc (na x nb)) / (na . (nb x nc)), and the
+// filter's test, |q - X| < |p - X| - tolerance on squared distances. Two
+// values of c at a time where the processor has two-double vectors; every
+// lane does the same operations in the same order as the scalar code.
+void VoronoiCellBuilder::formRun(int a, int b, const double* p) {
+  const int m = static_cast<int>(planes_.size());
+  const double* nx = planeNormal_.data();
+  const double* ny = nx + m;
+  const double* nz = ny + m;
+  const double* qx = planePoint_.data();
+  const double* qy = qx + m;
+  const double* qz = qy + m;
+  const double na[3] = {nx[a], ny[a], nz[a]};
+  const double nb[3] = {nx[b], ny[b], nz[b]};
+  const double ab[3] = {na[1] * nb[2] - na[2] * nb[1], na[2] * nb[0] - na[0] * nb[2],
+                        na[0] * nb[1] - na[1] * nb[0]};
+  const double da = offsets_[a], db = offsets_[b];
+  const double tol = settings_.filterTolerance;
+  const double far2 = settings_.farLimit * settings_.farLimit;
+  const int screened = std::min(kScreened, m);
+  int c = b + 1;
+#if defined(__SSE2__)
+  const __m128d vna0 = _mm_set1_pd(na[0]), vna1 = _mm_set1_pd(na[1]), vna2 = _mm_set1_pd(na[2]);
+  const __m128d vnb0 = _mm_set1_pd(nb[0]), vnb1 = _mm_set1_pd(nb[1]), vnb2 = _mm_set1_pd(nb[2]);
+  const __m128d vab0 = _mm_set1_pd(ab[0]), vab1 = _mm_set1_pd(ab[1]), vab2 = _mm_set1_pd(ab[2]);
+  const __m128d vda = _mm_set1_pd(da), vdb = _mm_set1_pd(db);
+  const __m128d vp0 = _mm_set1_pd(p[0]), vp1 = _mm_set1_pd(p[1]), vp2 = _mm_set1_pd(p[2]);
+  const __m128d vtol = _mm_set1_pd(tol), vfar2 = _mm_set1_pd(far2), one = _mm_set1_pd(1.0);
+  const __m128d zero = _mm_setzero_pd();
+  for (; c + 1 < m; c += 2) {
+    const __m128d nc0 = _mm_loadu_pd(nx + c), nc1 = _mm_loadu_pd(ny + c),
+                  nc2 = _mm_loadu_pd(nz + c), dc = _mm_loadu_pd(offsets_.data() + c);
+    const __m128d det =
+        _mm_add_pd(_mm_add_pd(_mm_mul_pd(nc0, vab0), _mm_mul_pd(nc1, vab1)), _mm_mul_pd(nc2, vab2));
+    const __m128d bc0 = _mm_sub_pd(_mm_mul_pd(vnb1, nc2), _mm_mul_pd(vnb2, nc1));
+    const __m128d bc1 = _mm_sub_pd(_mm_mul_pd(vnb2, nc0), _mm_mul_pd(vnb0, nc2));
+    const __m128d bc2 = _mm_sub_pd(_mm_mul_pd(vnb0, nc1), _mm_mul_pd(vnb1, nc0));
+    const __m128d ca0 = _mm_sub_pd(_mm_mul_pd(nc1, vna2), _mm_mul_pd(nc2, vna1));
+    const __m128d ca1 = _mm_sub_pd(_mm_mul_pd(nc2, vna0), _mm_mul_pd(nc0, vna2));
+    const __m128d ca2 = _mm_sub_pd(_mm_mul_pd(nc0, vna1), _mm_mul_pd(nc1, vna0));
+    const __m128d inv = _mm_div_pd(one, det);
+    const __m128d x = _mm_mul_pd(
+        _mm_add_pd(_mm_add_pd(_mm_mul_pd(vda, bc0), _mm_mul_pd(vdb, ca0)), _mm_mul_pd(dc, vab0)),
+        inv);
+    const __m128d y = _mm_mul_pd(
+        _mm_add_pd(_mm_add_pd(_mm_mul_pd(vda, bc1), _mm_mul_pd(vdb, ca1)), _mm_mul_pd(dc, vab1)),
+        inv);
+    const __m128d z = _mm_mul_pd(
+        _mm_add_pd(_mm_add_pd(_mm_mul_pd(vda, bc2), _mm_mul_pd(vdb, ca2)), _mm_mul_pd(dc, vab2)),
+        inv);
+    const __m128d dx = _mm_sub_pd(x, vp0), dy = _mm_sub_pd(y, vp1), dz = _mm_sub_pd(z, vp2);
+    const __m128d own = _mm_sqrt_pd(
+        _mm_add_pd(_mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy)), _mm_mul_pd(dz, dz)));
+    const __m128d reach = _mm_sub_pd(own, vtol);
+    const __m128d reach2 = _mm_mul_pd(reach, reach);
+    const __m128d positive = _mm_cmpgt_pd(reach, zero);
+    const int far = _mm_movemask_pd(_mm_cmpgt_pd(
+        _mm_add_pd(_mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y)), _mm_mul_pd(z, z)), vfar2));
+    unsigned nearer0 = 0, nearer1 = 0;
+    for (int k = 0; k < screened; ++k) {
+      const __m128d ex = _mm_sub_pd(x, _mm_set1_pd(qx[k]));
+      const __m128d ey = _mm_sub_pd(y, _mm_set1_pd(qy[k]));
+      const __m128d ez = _mm_sub_pd(z, _mm_set1_pd(qz[k]));
+      const __m128d d2 =
+          _mm_add_pd(_mm_add_pd(_mm_mul_pd(ex, ex), _mm_mul_pd(ey, ey)), _mm_mul_pd(ez, ez));
+      const int bits = _mm_movemask_pd(_mm_and_pd(positive, _mm_cmplt_pd(d2, reach2)));
+      nearer0 |= static_cast<unsigned>(bits & 1) << k;
+      nearer1 |= static_cast<unsigned>(bits >> 1 & 1) << k;
+    }
+    _mm_storeu_pd(runDet_.data() + c, det);
+    _mm_storeu_pd(runX_.data() + c, x);
+    _mm_storeu_pd(runY_.data() + c, y);
+    _mm_storeu_pd(runZ_.data() + c, z);
+    _mm_storeu_pd(runReach_.data() + c, reach);
+    runFar_[c] = static_cast<std::uint8_t>(far & 1);
+    runFar_[c + 1] = static_cast<std::uint8_t>(far >> 1 & 1);
+    runNearer_[c] = static_cast<std::uint8_t>(nearer0);
+    runNearer_[c + 1] = static_cast<std::uint8_t>(nearer1);
+  }
+#endif
+  for (; c < m; ++c) {
+    const double nc[3] = {nx[c], ny[c], nz[c]};
+    const double det = nc[0] * ab[0] + nc[1] * ab[1] + nc[2] * ab[2];
+    const double bc[3] = {nb[1] * nc[2] - nb[2] * nc[1], nb[2] * nc[0] - nb[0] * nc[2],
+                          nb[0] * nc[1] - nb[1] * nc[0]};
+    const double ca[3] = {nc[1] * na[2] - nc[2] * na[1], nc[2] * na[0] - nc[0] * na[2],
+                          nc[0] * na[1] - nc[1] * na[0]};
+    const double dc = offsets_[c];
+    const double inv = 1.0 / det;
+    const double x = (da * bc[0] + db * ca[0] + dc * ab[0]) * inv;
+    const double y = (da * bc[1] + db * ca[1] + dc * ab[1]) * inv;
+    const double z = (da * bc[2] + db * ca[2] + dc * ab[2]) * inv;
+    const double dx = x - p[0], dy = y - p[1], dz = z - p[2];
+    const double reach = std::sqrt(dx * dx + dy * dy + dz * dz) - tol;
+    unsigned nearer = 0;
+    for (int k = 0; k < screened; ++k) {
+      const double ex = x - qx[k], ey = y - qy[k], ez = z - qz[k];
+      if (reach > 0 && ex * ex + ey * ey + ez * ez < reach * reach) nearer |= 1u << k;
+    }
+    runDet_[c] = det;
+    runX_[c] = x;
+    runY_[c] = y;
+    runZ_[c] = z;
+    runReach_[c] = reach;
+    runFar_[c] = x * x + y * y + z * z > far2 ? 1 : 0;
+    runNearer_[c] = static_cast<std::uint8_t>(nearer);
+  }
+}
+
+int VoronoiCellBuilder::dropPassFrom(double x, double y, double z, double reach, int first) const {
+  const int m = static_cast<int>(planes_.size());
+  if (!(reach > 0)) return m;
+  const double reach2 = reach * reach;
+  const double* qx = planePoint_.data();
+  const double* qy = qx + m;
+  const double* qz = qy + m;
+  for (int k = first; k < m; ++k) {
+    const double ex = x - qx[k], ey = y - qy[k], ez = z - qz[k];
+    if (ex * ex + ey * ey + ez * ez < reach2) return k;
+  }
+  return m;
 }
 
 // ------------------------------------------------------------ SiteBuckets
