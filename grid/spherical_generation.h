@@ -43,6 +43,13 @@ struct SurfaceCellWork {
 // dual edges (from edgeCounter on, below edgeEnd).
 void buildSurfaceCell(VoronoiGrid& g, int s, int i, SurfaceCellWork& w, int& dualCounter,
                       std::int64_t dualEnd, int& edgeCounter, std::int64_t edgeEnd);
+// The two halves of it: the corners alone into w.points (reads positions
+// only, so vertices may be done in parallel), and the storing of given
+// corners as the vertex's cell points, neighbours, dual points and edges.
+void surfaceCellCorners(const VoronoiGrid& g, int s, int i, SurfaceCellWork& w);
+void storeSurfaceCell(VoronoiGrid& g, int s, int i, const std::vector<PlaneTriplePoint>& points,
+                      int& dualCounter, std::int64_t dualEnd, int& edgeCounter,
+                      std::int64_t edgeEnd);
 
 void generateSurface(VoronoiGrid& g, int s, double R, const double* c);
 void surfinnerVoro(VoronoiGrid& g, int s, int passes);

@@ -3,20 +3,29 @@
 // (corners shared by many planes, ties everywhere), lattices with a tiny
 // jitter, and with the other constructions' tolerances, every built cell must
 // be the same bit for bit: point count, kept points in order, neighbours,
-// faces and corners.
+// faces and corners. And the default "Generate Grid" against the literal
+// construction of every cell from the positions it started from: the same
+// records, face areas, volumes and moved sites.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "grid/generation_support.h"
 #include "grid/voronoi_cell_construction.h"
+#include "grid/voronoi_grid.h"
 #include "literal_cell_builder.h"
+#include "platform/log.h"
+#include "platform/parallel_for.h"
 #include "platform/random15.h"
 
 namespace {
@@ -205,4 +214,140 @@ TEST(CellBuilderReference, PointLimitAndFewCandidates) {
   // A handful of candidates: unbounded cells whose points the far limit drops.
   compareAll(sites, defaults(), 6);
   compareAll(sites, defaults(), 3);
+}
+
+namespace {
+
+// What differs between site i of the generated grid and the literal
+// construction of its cell from the sites as they were before the move
+// (scratch: a copy of those sites, whose slot i this overwrites); empty when
+// nothing does. Also gives the number of faces the construction stores and
+// the index in the grid of the first of them (-1 when none is left).
+std::string literalDifference(VoronoiGrid& g, Vertexx* scratch, int i, int& stored, int& faceBase) {
+  const Vertexx& before = g.oldvoroVertex[i];
+  const double p[3] = {before.x, before.y, before.z};
+  // Candidates by a scan of the whole subdomain, then the selection of the
+  // 51 nearest, then the partners of a surface-layer site.
+  std::vector<NeighborCandidate> list;
+  auto add = [&](int k) {
+    const Vertexx& w = g.oldvoroVertex[k];
+    NeighborCandidate c;
+    c.index = k;
+    c.distance = std::sqrt((w.x - p[0]) * (w.x - p[0]) + (w.y - p[1]) * (w.y - p[1]) +
+                           (w.z - p[2]) * (w.z - p[2]));
+    list.push_back(c);
+  };
+  for (int k = 0; k < g.vorosize; ++k) {
+    if (g.oldvoroVertex[k].subdomain == before.subdomain) add(k);
+  }
+  if (before.surfaceVertex && before.surfaceLink != nullptr) {
+    for (const Vertexx* partner :
+         {before.surfaceLink->surfaceLink, before.surfaceLink->outerLink}) {
+      if (partner == nullptr) continue;
+      const int k = static_cast<int>(partner - g.voroVertex);
+      bool present = false;
+      for (const NeighborCandidate& c : list) present = present || c.index == k;
+      if (!present) add(k);
+    }
+  }
+  VoronoiGrid::selectKthSmallest(list.data(), 50, static_cast<int>(list.size()));
+  VoronoiGrid::quicksortByKey(list.data(), 0, 50);
+  std::vector<quorvel::CellCandidate> used;
+  for (int k = 0; k <= 50 && used.size() < 49; ++k) {
+    if (list[k].index != i)
+      used.push_back(quorvel::cellCandidateOf(g.oldvoroVertex, list[k].index));
+  }
+  quorvel::BuiltCell cell;
+  quorvel::testing::literalCellBuild(quorvel::CellBuildSettings(), p, used.data(),
+                                     static_cast<int>(used.size()), cell);
+
+  // Stored, ordered, measured and moved as the iteration does it.
+  Vertexx& site = scratch[i];
+  site.numnb = 0;
+  for (int k = 0; k < quorvel::kMaxNeighbors; ++k) {
+    site.nb[k] = nullptr;
+    site.interfaces[k] = nullptr;
+  }
+  site.cellCorners.clear();
+  std::vector<DualMesh> dual(cell.corners.size() + 1);
+  std::vector<InterfaceWIN> faces(cell.faces.size() + 1);
+  int dualsize = 0, facesize = 0;
+  quorvel::storeBuiltCell(scratch, i, cell, dual.data(), dualsize, static_cast<int>(dual.size()),
+                          faces.data(), facesize, static_cast<int>(faces.size()));
+  stored = facesize;
+  faceBase = -1;
+  g.orderFaceCornersByAngle(scratch, i);
+  double ctr[3];
+  const double volume = g.computeVoroCellCtr(scratch, i, ctr);
+  const bool moves = std::sqrt(ctr[0] * ctr[0] + ctr[1] * ctr[1] + ctr[2] * ctr[2]) < 1.11;
+  quorvel::removeCornerlessFaces(site, quorvel::kMaxNeighbors);
+
+  const Vertexx& got = g.voroVertex[i];
+  if (bitsOf(got.volume) != bitsOf(volume)) return "volume";
+  if (bitsOf(got.x) != bitsOf(moves ? ctr[0] : p[0]) ||
+      bitsOf(got.y) != bitsOf(moves ? ctr[1] : p[1]) ||
+      bitsOf(got.z) != bitsOf(moves ? ctr[2] : p[2])) {
+    return "moved position";
+  }
+  if (got.numnb != site.numnb) return "neighbour count";
+  for (int k = 0; k < site.numnb; ++k) {
+    if (got.nb[k] - g.voroVertex != site.nb[k] - scratch) return "neighbour " + std::to_string(k);
+    const InterfaceWIN& a = *got.interfaces[k];
+    const InterfaceWIN& b = *site.interfaces[k];
+    if (k == 0) faceBase = a.index - b.index;
+    if (a.index != faceBase + b.index) return "face index " + std::to_string(k);
+    if (a.count != b.count || bitsOf(a.area) != bitsOf(b.area)) return "face " + std::to_string(k);
+    for (int c = 0; c < b.count; ++c) {
+      if (bitsOf(a.corners[c]->x) != bitsOf(b.corners[c]->x) ||
+          bitsOf(a.corners[c]->y) != bitsOf(b.corners[c]->y) ||
+          bitsOf(a.corners[c]->z) != bitsOf(b.corners[c]->z) ||
+          a.corners[c]->surfacePlane != b.corners[c]->surfacePlane) {
+        return "corner " + std::to_string(c) + " of face " + std::to_string(k);
+      }
+    }
+  }
+  return "";
+}
+
+}  // namespace
+
+TEST(CellBuilderReference, DefaultGridHasTheLiteralConstructionsRecords) {
+  QTemporaryDir dir;  // the iteration writes its R files to the working directory
+  ASSERT_TRUE(dir.isValid());
+  const QString previous = QDir::currentPath();
+  QDir::setCurrent(dir.path());
+  quorvel::setGridSeedClock([] { return 4711u; });
+  quorvel::seedRandom15(1);
+  VoronoiGrid grid(nullptr);
+  std::ostringstream log;
+  {
+    quorvel::ScopedLogCapture capture(log);
+    grid.generateSphericalGrid();
+  }
+  quorvel::setGridSeedClock(nullptr);
+  QDir::setCurrent(previous);
+  ASSERT_GT(grid.vorosize, 8000);
+
+  std::vector<int> built;
+  for (int i = 0; i < grid.vorosize; ++i) {
+    if (!grid.voroVertex[i].surf2Vertex) built.push_back(i);
+  }
+  std::vector<Vertexx> scratch(grid.oldvoroVertex, grid.oldvoroVertex + grid.vorosize);
+  std::vector<std::string> differences(built.size());
+  std::vector<int> stored(built.size()), faceBase(built.size());
+  quorvel::parallelFor(static_cast<int>(built.size()), [&](int s) {
+    differences[s] = literalDifference(grid, scratch.data(), built[s], stored[s], faceBase[s]);
+  });
+  // The faces are stored site by site in site order, and nothing else.
+  int different = 0, faces = 0;
+  for (std::size_t s = 0; s < built.size(); ++s) {
+    if (differences[s].empty() && faceBase[s] != -1 && faceBase[s] != faces) {
+      differences[s] = "first face at " + std::to_string(faceBase[s]);
+    }
+    faces += stored[s];
+    if (differences[s].empty()) continue;
+    if (++different <= 5) ADD_FAILURE() << "site " << built[s] << ": " << differences[s];
+  }
+  EXPECT_EQ(different, 0);
+  EXPECT_EQ(grid.interfacesize, faces);
 }
