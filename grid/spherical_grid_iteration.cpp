@@ -213,8 +213,15 @@ void quorvel::sphere::iterateVolumeGrid(VoronoiGrid& g, int passes) {
                      static_cast<int>(cornerCount), g.interfaceArray, g.interfacesize,
                      static_cast<int>(faceCount));
       cells.cell[c] = quorvel::BuiltCell();  // stored: its memory goes back now
-      g.orderFaceCornersByAngle(g.voroVertex, i);
     }
+    // Each site orders the corners of its own faces only.
+    const int built = static_cast<int>(cells.site.size());
+    quorvel::parallelFor((built + kSitesPerPiece - 1) / kSitesPerPiece, [&](int piece) {
+      const int end = std::min(built, (piece + 1) * kSitesPerPiece);
+      for (int c = piece * kSitesPerPiece; c < end; ++c) {
+        g.orderFaceCornersByAngle(g.voroVertex, cells.site[c]);
+      }
+    });
     out << "Finished dualmesh computation!\n" << std::flush;
     out << "before dualsize = " << g.dualsize << endl;
     out << "-----------------iteration before computeVoroCellCtr : " << j << endl;
@@ -225,13 +232,26 @@ void quorvel::sphere::iterateVolumeGrid(VoronoiGrid& g, int passes) {
     }
     // Lloyd step. The cells belong to the positions before the move; the
     // copies keep those positions for whatever is built on the cells later.
-    for (int i = 0; i < g.vorosize; ++i) g.oldvoroVertex[i] = g.voroVertex[i];
+    quorvel::parallelFor((g.vorosize + kSitesPerPiece - 1) / kSitesPerPiece, [&](int piece) {
+      const int end = std::min(g.vorosize, (piece + 1) * kSitesPerPiece);
+      for (int i = piece * kSitesPerPiece; i < end; ++i) g.oldvoroVertex[i] = g.voroVertex[i];
+    });
+    // A cell's volume and centroid depend on that cell alone: they are
+    // computed on all cores, and the sites move in order.
+    std::vector<double> measured(4 * cells.site.size());
+    quorvel::parallelFor((built + kSitesPerPiece - 1) / kSitesPerPiece, [&](int piece) {
+      const int end = std::min(built, (piece + 1) * kSitesPerPiece);
+      for (int c = piece * kSitesPerPiece; c < end; ++c) {
+        double* m = &measured[4 * c];
+        m[3] = g.computeVoroCellCtr(g.voroVertex, cells.site[c], m);
+      }
+    });
     double sum = 0;
-    for (int i = 0; i < g.vorosize; ++i) {
+    for (int c = 0; c < built; ++c) {
+      const int i = cells.site[c];
       Vertexx& v = g.voroVertex[i];
-      if (v.surf2Vertex) continue;
-      double ctr[3];
-      v.volume = g.computeVoroCellCtr(g.voroVertex, i, ctr);
+      const double* ctr = &measured[4 * c];
+      v.volume = ctr[3];
       if (std::sqrt(ctr[0] * ctr[0] + ctr[1] * ctr[1] + ctr[2] * ctr[2]) < 1.11) {
         const double d[3] = {ctr[0] - v.x, ctr[1] - v.y, ctr[2] - v.z};
         v.x = ctr[0];

@@ -213,7 +213,7 @@ void VoronoiCellBuilder::formAndFilterTriples(const double* p) {
   if (m <= 255) {
     passAt_.resize(static_cast<std::size_t>(total));
     for (int o = 0; o < total; ++o) passAt_[o] = static_cast<std::uint8_t>(dropPass_[o]);
-    holes_.resize(static_cast<std::size_t>(total));
+    holes_.resize(static_cast<std::size_t>(total) + 1);
     std::uint8_t* at = passAt_.data();
     int* holes = holes_.data();
     for (int k = 0; k < m && toDrop > 0; ++k) {
@@ -226,11 +226,16 @@ void VoronoiCellBuilder::formAndFilterTriples(const double* p) {
         holes[h] = x;
         h += at[x] == pass;
       }
-      int from = count - 1;
-      for (int j = 0; j < h; ++j, --from) {
-        while (at[from] == pass) --from;
-        at[holes[j]] = at[from];
-        listed_[holes[j]] = listed_[from];
+      // The kept points above, last first, behind the holes.
+      int* kept = holes + h;
+      int t = 0;
+      for (int y = count - 1; y >= left; --y) {
+        kept[t] = y;
+        t += at[y] != pass;
+      }
+      for (int j = 0; j < h; ++j) {
+        at[holes[j]] = at[kept[j]];
+        listed_[holes[j]] = listed_[kept[j]];
       }
       count = left;
     }
