@@ -6,6 +6,7 @@
 //   spherical_grid_bench [NumberOfElementsInCube] [SurfaceAdjustment]
 // bench/spherical_grid_compare.sh runs two builds of it side by side.
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "grid/generation_support.h"
+#include "grid/voronoi_cell_construction.h"
 #include "grid/voronoi_grid.h"
 #include "platform/log.h"
 #include "platform/random15.h"
@@ -108,5 +110,47 @@ int main(int argc, char** argv) {
   std::printf("step %-34s %8.3f s\n", "volumes and the rest", seconds - from);
   std::printf("generation (one volume pass) %.3f s, peak resident %.1f MB\n", seconds,
               usage.ru_maxrss / 1024.0);
+
+  // The cell builder alone, on one core, in the processor time of this
+  // thread (less disturbed by a busy machine than wall time): every cell of
+  // the final sites from its 49 nearest candidates of the same subdomain.
+  const quorvel::SiteBuckets buckets(grid.voroVertex, grid.vorosize);
+  std::vector<NeighborCandidate> list;
+  std::vector<quorvel::CellCandidate> used;
+  std::vector<std::vector<quorvel::CellCandidate>> inputs;
+  std::vector<int> sites;
+  for (int i = 0; i < grid.vorosize; ++i) {
+    const Vertexx& v = grid.voroVertex[i];
+    if (v.surf2Vertex) continue;
+    const double p[3] = {v.x, v.y, v.z};
+    list.clear();
+    buckets.gather(p, v.subdomain, 50, list);
+    const int n = static_cast<int>(list.size());
+    if (n <= 50) continue;
+    VoronoiGrid::selectKthSmallest(list.data(), 50, n);
+    VoronoiGrid::quicksortByKey(list.data(), 0, 50);
+    used.clear();
+    for (int k = 0; k <= 50 && used.size() < 49; ++k) {
+      if (list[k].index != i)
+        used.push_back(quorvel::cellCandidateOf(grid.voroVertex, list[k].index));
+    }
+    inputs.push_back(used);
+    sites.push_back(i);
+  }
+  quorvel::VoronoiCellBuilder builder;
+  quorvel::BuiltCell cell;
+  long long corners = 0;
+  timespec t0{}, t1{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t0);
+  for (std::size_t s = 0; s < sites.size(); ++s) {
+    const Vertexx& v = grid.voroVertex[sites[s]];
+    const double p[3] = {v.x, v.y, v.z};
+    builder.build(p, inputs[s].data(), static_cast<int>(inputs[s].size()), cell);
+    corners += static_cast<long long>(cell.corners.size());
+  }
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t1);
+  const double cpu = (t1.tv_sec - t0.tv_sec) + (t1.tv_nsec - t0.tv_nsec) * 1e-9;
+  std::printf("cell builder alone: %zu cells, %lld corners, %.1f us per cell (one core)\n",
+              sites.size(), corners, sites.empty() ? 0.0 : 1e6 * cpu / sites.size());
   return 0;
 }

@@ -2,11 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "grid/generation_support.h"
 
@@ -16,6 +13,107 @@ namespace {
 // Candidates tested together with the forming of each point; most points
 // are dropped by one of the nearest few.
 constexpr int kScreened = 4;
+// Codes of a formed run beside a drop pass below kScreened.
+constexpr std::uint8_t kPassLater = 0xFE;  // none of the first kScreened drops it
+constexpr std::uint8_t kNoPoint = 0xFF;    // two of the planes are parallel
+
+// One run of triples (a, b, c) as the lanes see it: planes and candidates
+// (x of every plane, then y, then z, `stride` apart), the pair's normals,
+// their cross product and offsets, and the run arrays it fills.
+struct TripleRun {
+  const double *nx, *ny, *nz, *qx, *qy, *qz, *offsets;
+  const double* p;
+  double na[3], nb[3], ab[3];
+  double da, db, tol, far2;
+  int screened;
+  double *x, *y, *z, *reach;
+  std::uint8_t* code;
+};
+
+constexpr int kLanes = 4;
+typedef double Lanes __attribute__((vector_size(8 * kLanes)));
+typedef long long LaneMask __attribute__((vector_size(8 * kLanes)));
+
+inline __attribute__((always_inline)) void load(Lanes& out, const double* v) {
+  std::memcpy(&out, v, sizeof out);
+}
+
+// The run's points for c = first .. m - 1, kLanes values of c at a time (the
+// plane arrays are padded for the last group). Every lane does the scalar
+// construction's operations in its order. Per c the code: the drop pass
+// when one of the first `screened` candidates (or the far limit) decides it,
+// kPassLater when a later candidate must, kNoPoint for parallel planes.
+inline __attribute__((always_inline)) void formLanes(const TripleRun& r, int c, int m) {
+  const Lanes zero = {0, 0, 0, 0};
+  for (; c < m; c += kLanes) {
+    Lanes nc0, nc1, nc2, dc;
+    load(nc0, r.nx + c);
+    load(nc1, r.ny + c);
+    load(nc2, r.nz + c);
+    load(dc, r.offsets + c);
+    const Lanes det = nc0 * r.ab[0] + nc1 * r.ab[1] + nc2 * r.ab[2];
+    const Lanes bc0 = r.nb[1] * nc2 - r.nb[2] * nc1;
+    const Lanes bc1 = r.nb[2] * nc0 - r.nb[0] * nc2;
+    const Lanes bc2 = r.nb[0] * nc1 - r.nb[1] * nc0;
+    const Lanes ca0 = nc1 * r.na[2] - nc2 * r.na[1];
+    const Lanes ca1 = nc2 * r.na[0] - nc0 * r.na[2];
+    const Lanes ca2 = nc0 * r.na[1] - nc1 * r.na[0];
+    const Lanes inv = 1.0 / det;
+    const Lanes x = (r.da * bc0 + r.db * ca0 + dc * r.ab[0]) * inv;
+    const Lanes y = (r.da * bc1 + r.db * ca1 + dc * r.ab[1]) * inv;
+    const Lanes z = (r.da * bc2 + r.db * ca2 + dc * r.ab[2]) * inv;
+    const Lanes dx = x - r.p[0], dy = y - r.p[1], dz = z - r.p[2];
+    const Lanes own2 = dx * dx + dy * dy + dz * dz;
+    Lanes own;
+    for (int l = 0; l < kLanes; ++l) own[l] = __builtin_sqrt(own2[l]);
+    const Lanes reach = own - r.tol;
+    const Lanes reach2 = reach * reach;
+    const LaneMask positive = reach > zero;
+    const LaneMask far = x * x + y * y + z * z > r.far2;
+    LaneMask nearer = {0, 0, 0, 0};
+    for (int k = 0; k < r.screened; ++k) {
+      const Lanes ex = x - r.qx[k], ey = y - r.qy[k], ez = z - r.qz[k];
+      const LaneMask hit = positive & (ex * ex + ey * ey + ez * ez < reach2);
+      nearer |= (hit & 1) << k;
+    }
+    std::memcpy(r.x + c, &x, sizeof x);
+    std::memcpy(r.y + c, &y, sizeof y);
+    std::memcpy(r.z + c, &z, sizeof z);
+    std::memcpy(r.reach + c, &reach, sizeof reach);
+    for (int l = 0; l < kLanes; ++l) {
+      std::uint8_t code = kPassLater;
+      if (det[l] == 0) {
+        code = kNoPoint;
+      } else if (far[l]) {
+        code = 0;
+      } else if (nearer[l] != 0) {
+        code =
+            static_cast<std::uint8_t>(__builtin_ctzll(static_cast<unsigned long long>(nearer[l])));
+      }
+      r.code[c + l] = code;
+    }
+  }
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+// The same lanes in one register each where the processor has them.
+__attribute__((target("avx2"))) void formLanesAvx2(const TripleRun& r, int c, int m) {
+  formLanes(r, c, m);
+}
+#endif
+
+void formLanesPlain(const TripleRun& r, int c, int m) { formLanes(r, c, m); }
+
+void formWideLanes(const TripleRun& r, int c, int m) {
+#if defined(__GNUC__) && defined(__x86_64__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) {
+    formLanesAvx2(r, c, m);
+    return;
+  }
+#endif
+  formLanesPlain(r, c, m);
+}
 
 double distance(const double* a, const double* b) {
   const double dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
@@ -76,11 +174,6 @@ void VoronoiCellBuilder::build(const double* p, const CellCandidate* candidates,
     offsets_.push_back(offset);
     candidateOf_.push_back(&c);
   }
-  const std::size_t planeCount = candidateOf_.size();
-  planePoint_.resize(3 * planeCount);
-  for (std::size_t k = 0; k < planeCount; ++k) {
-    for (std::size_t d = 0; d < 3; ++d) planePoint_[d * planeCount + k] = candidateOf_[k]->p[d];
-  }
 
   formAndFilterTriples(p);
   cell.pointCount = static_cast<int>(points_.size());
@@ -138,22 +231,25 @@ void VoronoiCellBuilder::build(const double* p, const CellCandidate* candidates,
 // test is the construction's own, operation for operation.
 void VoronoiCellBuilder::formAndFilterTriples(const double* p) {
   const int m = static_cast<int>(planes_.size());
-  dropPass_.clear();
   keptOrdinal_.clear();
   kept_.clear();
-  planeNormal_.resize(3 * static_cast<std::size_t>(m));
+  // Plane arrays with room for the last group of lanes.
+  stride_ = m + kLanes;
+  planeNormal_.assign(3 * static_cast<std::size_t>(stride_), 0.0);
+  planePoint_.assign(3 * static_cast<std::size_t>(stride_), 0.0);
+  planeOffset_.assign(static_cast<std::size_t>(stride_), 0.0);
   for (int k = 0; k < m; ++k) {
-    for (int d = 0; d < 3; ++d) planeNormal_[d * m + k] = planes_[k].normal[d];
+    for (int d = 0; d < 3; ++d) {
+      planeNormal_[d * stride_ + k] = planes_[k].normal[d];
+      planePoint_[d * stride_ + k] = candidateOf_[k]->p[d];
+    }
+    planeOffset_[k] = offsets_[k];
   }
-  for (auto* run : {&runDet_, &runX_, &runY_, &runZ_, &runReach_}) {
-    run->resize(static_cast<std::size_t>(m) + 1);
-  }
-  runFar_.resize(static_cast<std::size_t>(m) + 1);
-  runNearer_.resize(static_cast<std::size_t>(m) + 1);
+  for (auto* run : {&runX_, &runY_, &runZ_, &runReach_}) run->resize(stride_);
+  runCode_.resize(stride_);
   const std::size_t maxPoints =
       settings_.maxPoints > 0 ? static_cast<std::size_t>(settings_.maxPoints) : 0;
   const int screened = std::min(kScreened, m);
-  // Room for every triple up to the limit, so the points are written in place.
   const long long triples = static_cast<long long>(m) * (m - 1) * (m - 2) / 6;
   dropPass_.resize(static_cast<std::size_t>(std::min<long long>(triples, maxPoints)));
   int* passOut = dropPass_.data();
@@ -167,14 +263,10 @@ void VoronoiCellBuilder::formAndFilterTriples(const double* p) {
           full = true;
           break;
         }
-        if (runDet_[c] == 0) continue;
-        const unsigned nearer = runNearer_[c];
-        int pass = 0;
-        if (runFar_[c]) {
-          pass = 0;
-        } else if (nearer != 0) {
-          pass = __builtin_ctz(nearer);
-        } else {
+        const std::uint8_t code = runCode_[c];
+        if (code == kNoPoint) continue;
+        int pass = code;
+        if (code == kPassLater) {
           pass = dropPassFrom(runX_[c], runY_[c], runZ_[c], runReach_[c], screened);
         }
         if (pass == m) {
@@ -197,67 +289,74 @@ void VoronoiCellBuilder::formAndFilterTriples(const double* p) {
     }
   }
   dropPass_.resize(formed);
+  replayFilter();
+}
 
-  // The candidate-by-candidate pass on the list, by drop pass alone. A pass
-  // that drops d of the count points leaves count - d; the points it keeps
-  // below that stay where they are, and its holes there, in ascending order,
-  // take the kept points above it, last first: the same moves as replacing
-  // each dropped point by the last one.
+// The candidate-by-candidate pass on the list, by drop pass alone. A pass
+// that drops d of the count points leaves count - d; the points it keeps
+// below that stay where they are, and its holes there, in ascending order,
+// take the kept points above it, last first: the same moves as replacing each
+// dropped point by the last one. The list holds each point's drop pass as a
+// byte beside it, so a pass finds its holes eight places at a time.
+void VoronoiCellBuilder::replayFilter() {
+  const int m = static_cast<int>(planes_.size());
   const int total = static_cast<int>(dropPass_.size());
-  dropCount_.assign(static_cast<std::size_t>(m) + 1, 0);
-  for (int o = 0; o < total; ++o) ++dropCount_[dropPass_[o]];
+  const int* pass = dropPass_.data();
+  // Points per drop pass, counted in four interleaved tables.
+  dropCount_.assign(4 * (static_cast<std::size_t>(m) + 1), 0);
+  for (int o = 0; o < total; ++o) ++dropCount_[4 * pass[o] + (o & 3)];
   listed_.resize(static_cast<std::size_t>(total));
   for (int o = 0; o < total; ++o) listed_[o] = o;
   int count = total;
-  int toDrop = total - dropCount_[m];
-  if (m <= 255) {
-    passAt_.resize(static_cast<std::size_t>(total));
-    for (int o = 0; o < total; ++o) passAt_[o] = static_cast<std::uint8_t>(dropPass_[o]);
-    holes_.resize(static_cast<std::size_t>(total) + 1);
-    std::uint8_t* at = passAt_.data();
-    int* holes = holes_.data();
-    for (int k = 0; k < m && toDrop > 0; ++k) {
-      if (dropCount_[k] == 0) continue;  // a pass that drops nothing moves nothing
-      toDrop -= dropCount_[k];
-      const std::uint8_t pass = static_cast<std::uint8_t>(k);
-      const int left = count - dropCount_[k];
-      int h = 0;
-      for (int x = 0; x < left; ++x) {
-        holes[h] = x;
-        h += at[x] == pass;
-      }
-      // The kept points above, last first, behind the holes.
-      int* kept = holes + h;
-      int t = 0;
-      for (int y = count - 1; y >= left; --y) {
-        kept[t] = y;
-        t += at[y] != pass;
-      }
-      for (int j = 0; j < h; ++j) {
-        at[holes[j]] = at[kept[j]];
-        listed_[holes[j]] = listed_[kept[j]];
-      }
-      count = left;
-    }
-  } else {
-    for (int k = 0; k < m && toDrop > 0; ++k) {
-      if (dropCount_[k] == 0) continue;
-      toDrop -= dropCount_[k];
+  auto dropsOf = [&](int k) {
+    const int* c = &dropCount_[4 * static_cast<std::size_t>(k)];
+    return c[0] + c[1] + c[2] + c[3];
+  };
+  const int survivors = dropsOf(m);
+  if (m > 254) {
+    // Drop passes past a byte: the pass itself, point by point.
+    for (int k = 0; k < m && count > survivors; ++k) {
       for (int x = 0; x < count;) {
-        if (dropPass_[listed_[x]] == k) {
-          listed_[x] = listed_[count - 1];
-          --count;
+        if (pass[listed_[x]] == k) {
+          listed_[x] = listed_[--count];
         } else {
           ++x;
         }
       }
     }
+  } else {
+    passAt_.resize(static_cast<std::size_t>(total) + 8);
+    for (int o = 0; o < total; ++o) passAt_[o] = static_cast<std::uint8_t>(pass[o]);
+    std::uint8_t* at = passAt_.data();
+    constexpr std::uint64_t kLow7 = 0x7f7f7f7f7f7f7f7fULL;
+    for (int k = 0; k < m && count > survivors; ++k) {
+      const int dropped = dropsOf(k);
+      if (dropped == 0) continue;  // a pass that drops nothing moves nothing
+      const int left = count - dropped;
+      const std::uint64_t mine = 0x0101010101010101ULL * static_cast<std::uint64_t>(k);
+      int from = count - 1;
+      for (int w = 0; w < left; w += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, at + w, 8);
+        const std::uint64_t x = word ^ mine;
+        // The high bit of every byte of x that is zero, and of no other.
+        std::uint64_t holes = ~(((x & kLow7) + kLow7) | x | kLow7);
+        for (; holes != 0; holes &= holes - 1) {
+          const int hole = w + (__builtin_ctzll(holes) >> 3);
+          if (hole >= left) break;
+          while (at[from] == k) --from;
+          at[hole] = at[from];
+          listed_[hole] = listed_[from];
+          --from;
+        }
+      }
+      count = left;
+    }
   }
   points_.resize(static_cast<std::size_t>(count));
   for (int x = 0; x < count; ++x) {
-    const int ordinal = listed_[x];
-    const auto at = std::lower_bound(keptOrdinal_.begin(), keptOrdinal_.end(), ordinal);
-    points_[x] = kept_[static_cast<std::size_t>(at - keptOrdinal_.begin())];
+    const auto it = std::lower_bound(keptOrdinal_.begin(), keptOrdinal_.end(), listed_[x]);
+    points_[x] = kept_[static_cast<std::size_t>(it - keptOrdinal_.begin())];
   }
 }
 
@@ -268,107 +367,33 @@ void VoronoiCellBuilder::formAndFilterTriples(const double* p) {
 // lane does the same operations in the same order as the scalar code.
 void VoronoiCellBuilder::formRun(int a, int b, const double* p) {
   const int m = static_cast<int>(planes_.size());
-  const double* nx = planeNormal_.data();
-  const double* ny = nx + m;
-  const double* nz = ny + m;
-  const double* qx = planePoint_.data();
-  const double* qy = qx + m;
-  const double* qz = qy + m;
-  const double na[3] = {nx[a], ny[a], nz[a]};
-  const double nb[3] = {nx[b], ny[b], nz[b]};
-  const double ab[3] = {na[1] * nb[2] - na[2] * nb[1], na[2] * nb[0] - na[0] * nb[2],
-                        na[0] * nb[1] - na[1] * nb[0]};
-  const double da = offsets_[a], db = offsets_[b];
-  const double tol = settings_.filterTolerance;
-  const double far2 = settings_.farLimit * settings_.farLimit;
-  const int screened = std::min(kScreened, m);
-  int c = b + 1;
-#if defined(__SSE2__)
-  const __m128d vna0 = _mm_set1_pd(na[0]), vna1 = _mm_set1_pd(na[1]), vna2 = _mm_set1_pd(na[2]);
-  const __m128d vnb0 = _mm_set1_pd(nb[0]), vnb1 = _mm_set1_pd(nb[1]), vnb2 = _mm_set1_pd(nb[2]);
-  const __m128d vab0 = _mm_set1_pd(ab[0]), vab1 = _mm_set1_pd(ab[1]), vab2 = _mm_set1_pd(ab[2]);
-  const __m128d vda = _mm_set1_pd(da), vdb = _mm_set1_pd(db);
-  const __m128d vp0 = _mm_set1_pd(p[0]), vp1 = _mm_set1_pd(p[1]), vp2 = _mm_set1_pd(p[2]);
-  const __m128d vtol = _mm_set1_pd(tol), vfar2 = _mm_set1_pd(far2), one = _mm_set1_pd(1.0);
-  const __m128d zero = _mm_setzero_pd();
-  for (; c + 1 < m; c += 2) {
-    const __m128d nc0 = _mm_loadu_pd(nx + c), nc1 = _mm_loadu_pd(ny + c),
-                  nc2 = _mm_loadu_pd(nz + c), dc = _mm_loadu_pd(offsets_.data() + c);
-    const __m128d det =
-        _mm_add_pd(_mm_add_pd(_mm_mul_pd(nc0, vab0), _mm_mul_pd(nc1, vab1)), _mm_mul_pd(nc2, vab2));
-    const __m128d bc0 = _mm_sub_pd(_mm_mul_pd(vnb1, nc2), _mm_mul_pd(vnb2, nc1));
-    const __m128d bc1 = _mm_sub_pd(_mm_mul_pd(vnb2, nc0), _mm_mul_pd(vnb0, nc2));
-    const __m128d bc2 = _mm_sub_pd(_mm_mul_pd(vnb0, nc1), _mm_mul_pd(vnb1, nc0));
-    const __m128d ca0 = _mm_sub_pd(_mm_mul_pd(nc1, vna2), _mm_mul_pd(nc2, vna1));
-    const __m128d ca1 = _mm_sub_pd(_mm_mul_pd(nc2, vna0), _mm_mul_pd(nc0, vna2));
-    const __m128d ca2 = _mm_sub_pd(_mm_mul_pd(nc0, vna1), _mm_mul_pd(nc1, vna0));
-    const __m128d inv = _mm_div_pd(one, det);
-    const __m128d x = _mm_mul_pd(
-        _mm_add_pd(_mm_add_pd(_mm_mul_pd(vda, bc0), _mm_mul_pd(vdb, ca0)), _mm_mul_pd(dc, vab0)),
-        inv);
-    const __m128d y = _mm_mul_pd(
-        _mm_add_pd(_mm_add_pd(_mm_mul_pd(vda, bc1), _mm_mul_pd(vdb, ca1)), _mm_mul_pd(dc, vab1)),
-        inv);
-    const __m128d z = _mm_mul_pd(
-        _mm_add_pd(_mm_add_pd(_mm_mul_pd(vda, bc2), _mm_mul_pd(vdb, ca2)), _mm_mul_pd(dc, vab2)),
-        inv);
-    const __m128d dx = _mm_sub_pd(x, vp0), dy = _mm_sub_pd(y, vp1), dz = _mm_sub_pd(z, vp2);
-    const __m128d own = _mm_sqrt_pd(
-        _mm_add_pd(_mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy)), _mm_mul_pd(dz, dz)));
-    const __m128d reach = _mm_sub_pd(own, vtol);
-    const __m128d reach2 = _mm_mul_pd(reach, reach);
-    const __m128d positive = _mm_cmpgt_pd(reach, zero);
-    const int far = _mm_movemask_pd(_mm_cmpgt_pd(
-        _mm_add_pd(_mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y)), _mm_mul_pd(z, z)), vfar2));
-    unsigned nearer0 = 0, nearer1 = 0;
-    for (int k = 0; k < screened; ++k) {
-      const __m128d ex = _mm_sub_pd(x, _mm_set1_pd(qx[k]));
-      const __m128d ey = _mm_sub_pd(y, _mm_set1_pd(qy[k]));
-      const __m128d ez = _mm_sub_pd(z, _mm_set1_pd(qz[k]));
-      const __m128d d2 =
-          _mm_add_pd(_mm_add_pd(_mm_mul_pd(ex, ex), _mm_mul_pd(ey, ey)), _mm_mul_pd(ez, ez));
-      const int bits = _mm_movemask_pd(_mm_and_pd(positive, _mm_cmplt_pd(d2, reach2)));
-      nearer0 |= static_cast<unsigned>(bits & 1) << k;
-      nearer1 |= static_cast<unsigned>(bits >> 1 & 1) << k;
-    }
-    _mm_storeu_pd(runDet_.data() + c, det);
-    _mm_storeu_pd(runX_.data() + c, x);
-    _mm_storeu_pd(runY_.data() + c, y);
-    _mm_storeu_pd(runZ_.data() + c, z);
-    _mm_storeu_pd(runReach_.data() + c, reach);
-    runFar_[c] = static_cast<std::uint8_t>(far & 1);
-    runFar_[c + 1] = static_cast<std::uint8_t>(far >> 1 & 1);
-    runNearer_[c] = static_cast<std::uint8_t>(nearer0);
-    runNearer_[c + 1] = static_cast<std::uint8_t>(nearer1);
+  TripleRun run;
+  run.nx = planeNormal_.data();
+  run.ny = run.nx + stride_;
+  run.nz = run.ny + stride_;
+  run.qx = planePoint_.data();
+  run.qy = run.qx + stride_;
+  run.qz = run.qy + stride_;
+  run.offsets = planeOffset_.data();
+  run.p = p;
+  for (int d = 0; d < 3; ++d) {
+    run.na[d] = planes_[a].normal[d];
+    run.nb[d] = planes_[b].normal[d];
   }
-#endif
-  for (; c < m; ++c) {
-    const double nc[3] = {nx[c], ny[c], nz[c]};
-    const double det = nc[0] * ab[0] + nc[1] * ab[1] + nc[2] * ab[2];
-    const double bc[3] = {nb[1] * nc[2] - nb[2] * nc[1], nb[2] * nc[0] - nb[0] * nc[2],
-                          nb[0] * nc[1] - nb[1] * nc[0]};
-    const double ca[3] = {nc[1] * na[2] - nc[2] * na[1], nc[2] * na[0] - nc[0] * na[2],
-                          nc[0] * na[1] - nc[1] * na[0]};
-    const double dc = offsets_[c];
-    const double inv = 1.0 / det;
-    const double x = (da * bc[0] + db * ca[0] + dc * ab[0]) * inv;
-    const double y = (da * bc[1] + db * ca[1] + dc * ab[1]) * inv;
-    const double z = (da * bc[2] + db * ca[2] + dc * ab[2]) * inv;
-    const double dx = x - p[0], dy = y - p[1], dz = z - p[2];
-    const double reach = std::sqrt(dx * dx + dy * dy + dz * dz) - tol;
-    unsigned nearer = 0;
-    for (int k = 0; k < screened; ++k) {
-      const double ex = x - qx[k], ey = y - qy[k], ez = z - qz[k];
-      if (reach > 0 && ex * ex + ey * ey + ez * ez < reach * reach) nearer |= 1u << k;
-    }
-    runDet_[c] = det;
-    runX_[c] = x;
-    runY_[c] = y;
-    runZ_[c] = z;
-    runReach_[c] = reach;
-    runFar_[c] = x * x + y * y + z * z > far2 ? 1 : 0;
-    runNearer_[c] = static_cast<std::uint8_t>(nearer);
-  }
+  run.ab[0] = run.na[1] * run.nb[2] - run.na[2] * run.nb[1];
+  run.ab[1] = run.na[2] * run.nb[0] - run.na[0] * run.nb[2];
+  run.ab[2] = run.na[0] * run.nb[1] - run.na[1] * run.nb[0];
+  run.da = offsets_[a];
+  run.db = offsets_[b];
+  run.tol = settings_.filterTolerance;
+  run.far2 = settings_.farLimit * settings_.farLimit;
+  run.screened = std::min(kScreened, m);
+  run.x = runX_.data();
+  run.y = runY_.data();
+  run.z = runZ_.data();
+  run.reach = runReach_.data();
+  run.code = runCode_.data();
+  formWideLanes(run, b + 1, m);
 }
 
 int VoronoiCellBuilder::dropPassFrom(double x, double y, double z, double reach, int first) const {
@@ -376,8 +401,8 @@ int VoronoiCellBuilder::dropPassFrom(double x, double y, double z, double reach,
   if (!(reach > 0)) return m;
   const double reach2 = reach * reach;
   const double* qx = planePoint_.data();
-  const double* qy = qx + m;
-  const double* qz = qy + m;
+  const double* qy = qx + stride_;
+  const double* qz = qy + stride_;
   for (int k = first; k < m; ++k) {
     const double ex = x - qx[k], ey = y - qy[k], ez = z - qz[k];
     if (ex * ex + ey * ey + ez * ez < reach2) return k;

@@ -76,34 +76,36 @@ class VoronoiCellBuilder {
   // leaves in points_ those the filter keeps, in the order it leaves them.
   void formAndFilterTriples(const double* p);
   // Points of the triples (a, b, c) for c = b + 1 .. plane count - 1 into
-  // the run arrays, with which of the first kScreened candidates drop them.
+  // the run arrays, each with its drop pass where one of the nearest few
+  // candidates decides it.
   void formRun(int a, int b, const double* p);
   // The first plane from `first` on whose candidate is nearer to (x, y, z)
   // than the site by the tolerance (reach: the point's distance to the site
   // less the tolerance), or the plane count when there is none.
   int dropPassFrom(double x, double y, double z, double reach, int first) const;
+  // The filter's order of the kept points from every point's drop pass.
+  void replayFilter();
 
   CellBuildSettings settings_;
   std::vector<BisectorPlane> planes_;
   std::vector<int> planeSite_;
   std::vector<double> offsets_;                    // per plane: normal . x = offset
   std::vector<const CellCandidate*> candidateOf_;  // per plane
-  std::vector<double> planePoint_;   // the candidates' x of every plane, then y, then z
-  std::vector<double> planeNormal_;  // the normals' x of every plane, then y, then z
-  // One run of triples (a, b, c), indexed by c: determinant, point, its
-  // distance to the site less the tolerance, whether it lies past the far
-  // limit, and bit k set when candidate k (k < kScreened) is nearer.
-  std::vector<double> runDet_, runX_, runY_, runZ_, runReach_;
-  std::vector<std::uint8_t> runFar_, runNearer_;
   std::vector<PlaneTriplePoint> points_;
   std::vector<int> neighbours_;
-  // Filter work: per formed point its drop pass, the order of the points
-  // still in the list, and the points that pass every candidate.
-  std::vector<int> dropPass_;
-  std::vector<int> dropCount_;        // per pass: points it drops
-  std::vector<int> listed_;           // ordinals in list order
-  std::vector<std::uint8_t> passAt_;  // per list position: its point's drop pass
-  std::vector<int> holes_;            // positions one pass empties
+  // The planes for the forming, padded: normals' x of every plane, then y,
+  // then z, `stride_` apart; the candidates' positions alike; the offsets.
+  int stride_ = 0;
+  std::vector<double> planeNormal_, planePoint_, planeOffset_;
+  // One run of triples (a, b, c), indexed by c: the point, its distance to
+  // the site less the tolerance, and its drop pass or what else is known.
+  std::vector<double> runX_, runY_, runZ_, runReach_;
+  std::vector<std::uint8_t> runCode_;
+  // Filter: per formed point its drop pass; points per pass; the list
+  // (point per position) with each position's drop pass; the points that
+  // pass every candidate, with their place among the formed points.
+  std::vector<int> dropPass_, dropCount_, listed_;
+  std::vector<std::uint8_t> passAt_;
   std::vector<int> keptOrdinal_;
   std::vector<PlaneTriplePoint> kept_;
 };

@@ -214,6 +214,14 @@ TEST(CellBuilderReference, PointLimitAndFewCandidates) {
   // A handful of candidates: unbounded cells whose points the far limit drops.
   compareAll(sites, defaults(), 6);
   compareAll(sites, defaults(), 3);
+  // More planes than the filter's passes fit in a byte.
+  quorvel::seedRandom15(9);
+  std::vector<Site> many(280);
+  for (Site& s : many) {
+    for (double& c : s) c = 2.0 * unit() - 1.0;
+  }
+  few.maxPoints = 4000;
+  compareAll(many, few, 270);
 }
 
 namespace {
