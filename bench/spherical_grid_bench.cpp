@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ostream>
@@ -94,6 +95,47 @@ int main(int argc, char** argv) {
               grid.NumberOfSurfaces > 1 && grid.suvosizepart ? grid.suvosizepart[1] : 0);
   std::printf("dual points %d, faces %d, isacounter BIG: %s\n", grid.dualsize, grid.interfacesize,
               big ? "yes" : "no");
+  // A fingerprint of the records, to tell two builds produce the same grid.
+  std::uint64_t hash = 1469598103934665603ULL;
+  auto mix = [&](const void* data, std::size_t n) {
+    const unsigned char* b = static_cast<const unsigned char*>(data);
+    for (std::size_t k = 0; k < n; ++k) hash = (hash ^ b[k]) * 1099511628211ULL;
+  };
+  for (int i = 0; i < grid.vorosize; ++i) {
+    const Vertexx& v = grid.voroVertex[i];
+    const double values[4] = {v.x, v.y, v.z, v.volume};
+    mix(values, sizeof values);
+    mix(&v.numnb, sizeof v.numnb);
+    for (int k = 0; k < v.numnb && k < 50; ++k) {
+      const long long nb = v.nb[k] - grid.voroVertex;
+      const long long face = v.interfaces[k] ? v.interfaces[k]->index : -1;
+      mix(&nb, sizeof nb);
+      mix(&face, sizeof face);
+    }
+  }
+  for (int d = 0; d < grid.dualsize; ++d) {
+    const double values[3] = {grid.dualmesh[d].x, grid.dualmesh[d].y, grid.dualmesh[d].z};
+    mix(values, sizeof values);
+  }
+  for (int f = 0; f < grid.interfacesize; ++f) {
+    const InterfaceWIN& face = grid.interfaceArray[f];
+    mix(&face.area, sizeof face.area);
+    mix(&face.count, sizeof face.count);
+    for (int c = 0; c < face.count; ++c) {
+      const long long corner = face.corners[c] - grid.dualmesh;
+      mix(&corner, sizeof corner);
+    }
+  }
+  for (int s = 0; s < grid.NumberOfSurfaces; ++s) {
+    for (int k = 0; k < grid.suvosizepart[s]; ++k) {
+      const Vertexx& v = grid.suvoVertex[s][k];
+      const double values[4] = {v.x, v.y, v.z, v.volume};
+      mix(values, sizeof values);
+    }
+  }
+  for (const auto& line : stamped.lines) mix(line.second.data(), line.second.size());
+  std::printf("records and output lines: fingerprint %016llx\n",
+              static_cast<unsigned long long>(hash));
   std::size_t at = 0;
   double from = 0;
   for (const auto& step : steps) {

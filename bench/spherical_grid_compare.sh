@@ -37,7 +37,7 @@ for setting in "${settings[@]}"; do
         printf "  %-36s %9.1f us %9.1f us   x%.1f\n", "cell builder alone, per cell, 1 core", bf[8], af[8], bf[8] / af[8]
         next
       }
-      NR <= 3 { if ($1 != $2) printf "  DIFFERENT: %s | %s\n", $1, $2; else printf "  %s\n", $1 }
+      NR <= 4 { if ($1 != $2) printf "  DIFFERENT: %s | %s\n", $1, $2; else printf "  %s\n", $1 }
     '
   done
 done

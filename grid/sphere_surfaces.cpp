@@ -24,6 +24,7 @@ using quorvel::logStream;
 using quorvel::parallelFor;
 using quorvel::recordCount;
 using quorvel::releaseRecords;
+using quorvel::SiteBuckets;
 
 namespace quorvel {
 namespace sphere {
@@ -204,7 +205,25 @@ void generateSurface(VoronoiGrid& g, int s, double R, const double* c) {
   out << "Surface #" << s << " number of elements = " << m << endl;
 }
 
-void surfaceCellCorners(const VoronoiGrid& g, int s, int i, SurfaceCellWork& w) {
+namespace {
+
+// Whether entries 0..kth of a selected and sorted list are the same whatever
+// order the list had: no two of them at the same distance, and none of the
+// others as near as entry kth.
+bool selectionIsUnique(const std::vector<NeighborCandidate>& list, int kth) {
+  for (int k = 1; k <= kth; ++k) {
+    if (!(list[k - 1].distance < list[k].distance)) return false;
+  }
+  for (std::size_t k = static_cast<std::size_t>(kth) + 1; k < list.size(); ++k) {
+    if (!(list[k].distance > list[kth].distance)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void surfaceCellCorners(const VoronoiGrid& g, int s, int i, SurfaceCellWork& w,
+                        const SiteBuckets* buckets) {
   const int n = g.suvosizepart[s];
   const double* c = g.surfCenter + 3 * s;
   const Vertexx* row = g.suvoVertex[s];
@@ -212,17 +231,33 @@ void surfaceCellCorners(const VoronoiGrid& g, int s, int i, SurfaceCellWork& w) 
   const Vertexx& v = row[i];
   double p[3];
   positionOf(v, p);
-  for (int k = 0; k < n; ++k) {
-    double pk[3];
-    positionOf(row[k], pk);
-    w.list[k].index = k;
-    w.list[k].distance = dist3(p, pk);
-    w.list[k].flag = 0;
-  }
   const int kth = std::min(kSurfaceCandidates + 1, n - 1);
-  if (kth > 0) {
-    VoronoiGrid::selectKthSmallest(w.list.data(), kth, n);
-    VoronoiGrid::quicksortByKey(w.list.data(), 0, kth);
+  // The nearest vertices from the buckets around the vertex, where they are
+  // the ones a selection over all vertices gives, in the same order.
+  bool selected = false;
+  if (buckets != nullptr && kth > 0) {
+    w.near.clear();
+    buckets->gather(p, v.subdomain, kth, w.near);
+    const int found = static_cast<int>(w.near.size());
+    if (found > kth) {
+      VoronoiGrid::selectKthSmallest(w.near.data(), kth, found);
+      VoronoiGrid::quicksortByKey(w.near.data(), 0, kth);
+      selected = selectionIsUnique(w.near, kth);
+      if (selected) std::copy(w.near.begin(), w.near.begin() + kth + 1, w.list.begin());
+    }
+  }
+  if (!selected) {
+    for (int k = 0; k < n; ++k) {
+      double pk[3];
+      positionOf(row[k], pk);
+      w.list[k].index = k;
+      w.list[k].distance = dist3(p, pk);
+      w.list[k].flag = 0;
+    }
+    if (kth > 0) {
+      VoronoiGrid::selectKthSmallest(w.list.data(), kth, n);
+      VoronoiGrid::quicksortByKey(w.list.data(), 0, kth);
+    }
   }
 
   // Tangent plane, then the bisector plane of each candidate.
@@ -416,11 +451,16 @@ void surfinnerVoro(VoronoiGrid& g, int s, int passes) {
     g.surfdualcounter = 0;
     g.surfinterfacecounter = 0;
 
+    // A bucket search of the nearest vertices, when they all share one
+    // subdomain (which the search keeps to).
+    bool oneSubdomain = true;
+    for (int i = 1; i < n; ++i) oneSubdomain = oneSubdomain && row[i].subdomain == row[0].subdomain;
+    const SiteBuckets buckets(row, oneSubdomain ? n : 0);
     parallelFor((n + kVerticesPerPiece - 1) / kVerticesPerPiece, [&](int piece) {
       SurfaceCellWork work;
       const int end = std::min(n, (piece + 1) * kVerticesPerPiece);
       for (int i = piece * kVerticesPerPiece; i < end; ++i) {
-        surfaceCellCorners(g, s, i, work);
+        surfaceCellCorners(g, s, i, work, oneSubdomain ? &buckets : nullptr);
         corners[i] = work.points;
       }
     });

@@ -197,31 +197,38 @@ void quorvel::sphere::iterateVolumeGrid(VoronoiGrid& g, int passes) {
     g.dualsize = 0;
     PassCells cells;
     buildCells(g, cells);
-    long long faceCount = 0, cornerCount = 0;
-    for (const quorvel::BuiltCell& cell : cells.cell) {
-      faceCount += static_cast<long long>(cell.faces.size());
-      cornerCount += static_cast<long long>(cell.corners.size());
+    // Each cell's records go where the cells before it end, so the cells are
+    // stored on all cores; each site orders the corners of its own faces.
+    const int built = static_cast<int>(cells.site.size());
+    std::vector<long long> faceAt(cells.site.size() + 1, 0), cornerAt(cells.site.size() + 1, 0);
+    for (int c = 0; c < built; ++c) {
+      const quorvel::BuiltCell& cell = cells.cell[c];
+      if (static_cast<int>(cell.faces.size()) > kMaxNeighbors) {
+        int none = 0;  // reports the cell as storing it would
+        storeBuiltCell(g.voroVertex, cells.site[c], cell, nullptr, none, 0, nullptr, none, 0);
+      }
+      faceAt[c + 1] = faceAt[c] + static_cast<long long>(cell.faces.size());
+      cornerAt[c + 1] = cornerAt[c] + static_cast<long long>(cell.corners.size());
     }
+    const long long faceCount = faceAt[built], cornerCount = cornerAt[built];
     if (faceCount > INT_MAX || cornerCount > INT_MAX) {
       throw GridLimitError("The cells have more faces or corners than the grid can count.");
     }
     g.interfaceArray = allocateRecords<InterfaceWIN>(faceCount);
     g.dualmesh = allocateRecords<DualMesh>(cornerCount);
-    for (std::size_t c = 0; c < cells.site.size(); ++c) {
-      const int i = cells.site[c];
-      storeBuiltCell(g.voroVertex, i, cells.cell[c], g.dualmesh, g.dualsize,
-                     static_cast<int>(cornerCount), g.interfaceArray, g.interfacesize,
-                     static_cast<int>(faceCount));
-      cells.cell[c] = quorvel::BuiltCell();  // stored: its memory goes back now
-    }
-    // Each site orders the corners of its own faces only.
-    const int built = static_cast<int>(cells.site.size());
     quorvel::parallelFor((built + kSitesPerPiece - 1) / kSitesPerPiece, [&](int piece) {
       const int end = std::min(built, (piece + 1) * kSitesPerPiece);
       for (int c = piece * kSitesPerPiece; c < end; ++c) {
+        int dual = static_cast<int>(cornerAt[c]), face = static_cast<int>(faceAt[c]);
+        storeBuiltCell(g.voroVertex, cells.site[c], cells.cell[c], g.dualmesh, dual,
+                       static_cast<int>(cornerCount), g.interfaceArray, face,
+                       static_cast<int>(faceCount));
+        cells.cell[c] = quorvel::BuiltCell();  // stored: its memory goes back now
         g.orderFaceCornersByAngle(g.voroVertex, cells.site[c]);
       }
     });
+    g.dualsize = static_cast<int>(cornerCount);
+    g.interfacesize = static_cast<int>(faceCount);
     out << "Finished dualmesh computation!\n" << std::flush;
     out << "before dualsize = " << g.dualsize << endl;
     out << "-----------------iteration before computeVoroCellCtr : " << j << endl;
