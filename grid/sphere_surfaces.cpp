@@ -13,6 +13,7 @@
 #include "grid/voronoi_cell_construction.h"
 #include "grid/voronoi_grid.h"
 #include "platform/log.h"
+#include "platform/parallel_for.h"
 #include "platform/random15.h"
 
 using quorvel::allocateRecords;
@@ -20,8 +21,10 @@ using quorvel::endl;
 using quorvel::GridLimitError;
 using quorvel::kMaxSurfaceNeighbors;
 using quorvel::logStream;
+using quorvel::parallelFor;
 using quorvel::recordCount;
 using quorvel::releaseRecords;
+using quorvel::SiteBuckets;
 
 namespace quorvel {
 namespace sphere {
@@ -29,6 +32,8 @@ namespace {
 
 // The candidates a surface cell is built from.
 constexpr int kSurfaceCandidates = 19;
+// Surface vertices per piece of work handed to one core at a time.
+constexpr int kVerticesPerPiece = 32;
 
 double dist3(const double* a, const double* b) {
   const double dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
@@ -200,28 +205,59 @@ void generateSurface(VoronoiGrid& g, int s, double R, const double* c) {
   out << "Surface #" << s << " number of elements = " << m << endl;
 }
 
-void buildSurfaceCell(VoronoiGrid& g, int s, int i, SurfaceCellWork& w, int& dualCounter,
-                      std::int64_t dualEnd, int& edgeCounter, std::int64_t edgeEnd) {
+namespace {
+
+// Whether entries 0..kth of a selected and sorted list are the same whatever
+// order the list had: no two of them at the same distance, and none of the
+// others as near as entry kth.
+bool selectionIsUnique(const std::vector<NeighborCandidate>& list, int kth) {
+  for (int k = 1; k <= kth; ++k) {
+    if (!(list[k - 1].distance < list[k].distance)) return false;
+  }
+  for (std::size_t k = static_cast<std::size_t>(kth) + 1; k < list.size(); ++k) {
+    if (!(list[k].distance > list[kth].distance)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void surfaceCellCorners(const VoronoiGrid& g, int s, int i, SurfaceCellWork& w,
+                        const SiteBuckets* buckets) {
   const int n = g.suvosizepart[s];
   const double* c = g.surfCenter + 3 * s;
-  Vertexx* row = g.suvoVertex[s];
-  DualMesh* dual = g.surfdualmesh[s];
-  InterfaceWIN* edges = g.surfinterfaceArray[s];
+  const Vertexx* row = g.suvoVertex[s];
   if (static_cast<int>(w.list.size()) < n) w.list.resize(static_cast<std::size_t>(n));
-  Vertexx& v = row[i];
+  const Vertexx& v = row[i];
   double p[3];
   positionOf(v, p);
-  for (int k = 0; k < n; ++k) {
-    double pk[3];
-    positionOf(row[k], pk);
-    w.list[k].index = k;
-    w.list[k].distance = dist3(p, pk);
-    w.list[k].flag = 0;
-  }
   const int kth = std::min(kSurfaceCandidates + 1, n - 1);
-  if (kth > 0) {
-    VoronoiGrid::selectKthSmallest(w.list.data(), kth, n);
-    VoronoiGrid::quicksortByKey(w.list.data(), 0, kth);
+  // The nearest vertices from the buckets around the vertex, where they are
+  // the ones a selection over all vertices gives, in the same order.
+  bool selected = false;
+  if (buckets != nullptr && kth > 0) {
+    w.near.clear();
+    buckets->gather(p, v.subdomain, kth, w.near);
+    const int found = static_cast<int>(w.near.size());
+    if (found > kth) {
+      VoronoiGrid::selectKthSmallest(w.near.data(), kth, found);
+      VoronoiGrid::quicksortByKey(w.near.data(), 0, kth);
+      selected = selectionIsUnique(w.near, kth);
+      if (selected) std::copy(w.near.begin(), w.near.begin() + kth + 1, w.list.begin());
+    }
+  }
+  if (!selected) {
+    for (int k = 0; k < n; ++k) {
+      double pk[3];
+      positionOf(row[k], pk);
+      w.list[k].index = k;
+      w.list[k].distance = dist3(p, pk);
+      w.list[k].flag = 0;
+    }
+    if (kth > 0) {
+      VoronoiGrid::selectKthSmallest(w.list.data(), kth, n);
+      VoronoiGrid::quicksortByKey(w.list.data(), 0, kth);
+    }
   }
 
   // Tangent plane, then the bisector plane of each candidate.
@@ -296,7 +332,18 @@ void buildSurfaceCell(VoronoiGrid& g, int s, int i, SurfaceCellWork& w, int& dua
     }
   }
   w.points.resize(count);
+}
 
+void storeSurfaceCell(VoronoiGrid& g, int s, int i, const std::vector<PlaneTriplePoint>& points,
+                      int& dualCounter, std::int64_t dualEnd, int& edgeCounter,
+                      std::int64_t edgeEnd) {
+  Vertexx* row = g.suvoVertex[s];
+  DualMesh* dual = g.surfdualmesh[s];
+  InterfaceWIN* edges = g.surfinterfaceArray[s];
+  Vertexx& v = row[i];
+  double p[3];
+  positionOf(v, p);
+  const int count = static_cast<int>(points.size());
   if (count > 0) {
     const int kept = std::min(count, quorvel::kMaxSurfCellPoints);
     if (kept < count) {
@@ -304,9 +351,9 @@ void buildSurfaceCell(VoronoiGrid& g, int s, int i, SurfaceCellWork& w, int& dua
                   << " corner points; only the first " << kept << " are kept." << endl;
     }
     for (int k = 0; k < kept; ++k) {
-      v.surfCellPoints[k][0] = w.points[k].x;
-      v.surfCellPoints[k][1] = w.points[k].y;
-      v.surfCellPoints[k][2] = w.points[k].z;
+      v.surfCellPoints[k][0] = points[k].x;
+      v.surfCellPoints[k][1] = points[k].y;
+      v.surfCellPoints[k][2] = points[k].z;
     }
     v.numSurfCellPoints = kept;
   }
@@ -314,7 +361,7 @@ void buildSurfaceCell(VoronoiGrid& g, int s, int i, SurfaceCellWork& w, int& dua
   int numnb = 0;
   int left = 0;                       // distinct neighbours past the capacity
   std::vector<const Vertexx*> extra;  // filled only when the capacity cuts
-  for (const PlaneTriplePoint& X : w.points) {
+  for (const PlaneTriplePoint& X : points) {
     for (int e = 0; e < 2; ++e) {
       Vertexx* other = &row[X.sites[e]];
       bool present = false;
@@ -346,7 +393,7 @@ void buildSurfaceCell(VoronoiGrid& g, int s, int i, SurfaceCellWork& w, int& dua
     edge.index = edgeCounter;
     DualMesh* corners[quorvel::kMaxFaceCorners];
     int nc = 0;
-    for (const PlaneTriplePoint& X : w.points) {
+    for (const PlaneTriplePoint& X : points) {
       const double xp[3] = {X.x, X.y, X.z};
       if (std::fabs(dist3(p, xp) - dist3(pl, xp)) >= 1e-10) continue;
       if (nc >= quorvel::kMaxFaceCorners) break;
@@ -379,6 +426,12 @@ void buildSurfaceCell(VoronoiGrid& g, int s, int i, SurfaceCellWork& w, int& dua
   }
 }
 
+void buildSurfaceCell(VoronoiGrid& g, int s, int i, SurfaceCellWork& w, int& dualCounter,
+                      std::int64_t dualEnd, int& edgeCounter, std::int64_t edgeEnd) {
+  surfaceCellCorners(g, s, i, w);
+  storeSurfaceCell(g, s, i, w.points, dualCounter, dualEnd, edgeCounter, edgeEnd);
+}
+
 void surfinnerVoro(VoronoiGrid& g, int s, int passes) {
   requireSurface(g, s, "surfinnerVoro");
   std::ostream& out = logStream();
@@ -398,7 +451,9 @@ void surfinnerVoro(VoronoiGrid& g, int s, int passes) {
                          " has more vertices than its row holds.");
   }
 
-  SurfaceCellWork work;
+  // Per vertex its cell's corners: they depend only on the positions at the
+  // start of the pass, so they are found on all cores and stored in order.
+  std::vector<std::vector<PlaneTriplePoint>> corners(static_cast<std::size_t>(n));
 
   for (int q = 0; q < passes; ++q) {
     for (int i = 0; i < n; ++i) {
@@ -413,8 +468,21 @@ void surfinnerVoro(VoronoiGrid& g, int s, int passes) {
     g.surfdualcounter = 0;
     g.surfinterfacecounter = 0;
 
+    // A bucket search of the nearest vertices, when they all share one
+    // subdomain (which the search keeps to).
+    bool oneSubdomain = true;
+    for (int i = 1; i < n; ++i) oneSubdomain = oneSubdomain && row[i].subdomain == row[0].subdomain;
+    const SiteBuckets buckets(row, oneSubdomain ? n : 0);
+    parallelFor((n + kVerticesPerPiece - 1) / kVerticesPerPiece, [&](int piece) {
+      SurfaceCellWork work;
+      const int end = std::min(n, (piece + 1) * kVerticesPerPiece);
+      for (int i = piece * kVerticesPerPiece; i < end; ++i) {
+        surfaceCellCorners(g, s, i, work, oneSubdomain ? &buckets : nullptr);
+        corners[i] = work.points;
+      }
+    });
     for (int i = 0; i < n; ++i) {
-      buildSurfaceCell(g, s, i, work, g.surfdualcounter, dualCapacity, g.surfinterfacecounter,
+      storeSurfaceCell(g, s, i, corners[i], g.surfdualcounter, dualCapacity, g.surfinterfacecounter,
                        edgeCapacity);
     }
 
@@ -447,89 +515,103 @@ void surfinnerVoro(VoronoiGrid& g, int s, int passes) {
   out << "end surfinnervoro.\n" << std::flush;
 }
 
+// Whether a volume site at q lies closer to the nearest surface's local
+// plane than the surface's spacing there (which removes it).
+bool nearSurface(const VoronoiGrid& g, int ns, const double* q) {
+  const Vertexx* e = nullptr;
+  int f = -1;
+  double best = 1000.0;
+  for (int s = 0; s < ns; ++s) {
+    for (int k = 0; k < g.suvosizepart[s]; ++k) {
+      double pk[3];
+      positionOf(g.suvoVertex[s][k], pk);
+      const double d = dist3(q, pk);
+      if (d < best) {
+        best = d;
+        e = &g.suvoVertex[s][k];
+        f = s;
+      }
+    }
+  }
+  bool remove = false;
+  if (e != nullptr) {
+    double pe[3];
+    positionOf(*e, pe);
+    const Vertexx* nearestNb = nullptr;
+    double nbBest = 0;
+    for (int k = 0; k < e->numnb && k < kMaxSurfaceNeighbors; ++k) {
+      if (e->nb[k] == nullptr) continue;
+      double pn[3];
+      positionOf(*e->nb[k], pn);
+      const double d = dist3(q, pn);
+      if (nearestNb == nullptr || d < nbBest) {
+        nbBest = d;
+        nearestNb = e->nb[k];
+      }
+    }
+    const Vertexx* f1 = nullptr;
+    const Vertexx* f2 = nullptr;
+    double b1 = 1000.0, b2 = 1000.0;
+    for (int k = 0; k < g.suvosizepart[f]; ++k) {
+      const Vertexx* w = &g.suvoVertex[f][k];
+      if (w == e) continue;
+      double pw[3];
+      positionOf(*w, pw);
+      const double d = dist3(q, pw);
+      if (d < b1) {
+        b2 = b1;
+        f2 = f1;
+        b1 = d;
+        f1 = w;
+      } else if (d < b2) {
+        b2 = d;
+        f2 = w;
+      }
+    }
+    if (nearestNb != nullptr && f1 != nullptr && f2 != nullptr) {
+      double pg[3], p1[3], p2[3];
+      positionOf(*nearestNb, pg);
+      positionOf(*f1, p1);
+      positionOf(*f2, p2);
+      const double spacing = dist3(pe, pg);
+      const double a[3] = {pe[0] - p1[0], pe[1] - p1[1], pe[2] - p1[2]};
+      const double b[3] = {pe[0] - p2[0], pe[1] - p2[1], pe[2] - p2[2]};
+      double nrm[3];
+      VoronoiGrid::crossProduct(a, b, nrm);
+      const double len = std::sqrt(nrm[0] * nrm[0] + nrm[1] * nrm[1] + nrm[2] * nrm[2]);
+      if (len > 0) {
+        const double off =
+            ((q[0] - pe[0]) * nrm[0] + (q[1] - pe[1]) * nrm[1] + (q[2] - pe[2]) * nrm[2]) / len;
+        remove = std::fabs(off) < spacing;
+      }
+    }
+  }
+  return remove;
+}
+
 void removeVerticesNearSurface(VoronoiGrid& g) {
   int deleted = 0;
   const int ns =
       g.suvoVertex == nullptr || g.suvosizepart == nullptr
           ? 0
           : static_cast<int>(std::min<std::int64_t>(g.NumberOfSurfaces, recordCount(g.suvoVertex)));
+  // Whether a site goes depends on its position alone, which a removal
+  // carries along with the site it moves; so every site is decided first, on
+  // all cores, and the removals follow in order.
+  std::vector<std::uint8_t> remove(static_cast<std::size_t>(std::max(g.vorosize, 0)), 0);
+  parallelFor((g.vorosize + kVerticesPerPiece - 1) / kVerticesPerPiece, [&](int piece) {
+    const int end = std::min(g.vorosize, (piece + 1) * kVerticesPerPiece);
+    for (int v = piece * kVerticesPerPiece; v < end; ++v) {
+      const Vertexx& site = g.voroVertex[v];
+      if (site.surfaceVertex) continue;
+      double q[3];
+      positionOf(site, q);
+      remove[v] = nearSurface(g, ns, q) ? 1 : 0;
+    }
+  });
   for (int v = 0; v < g.vorosize;) {
     Vertexx& site = g.voroVertex[v];
-    if (site.surfaceVertex) {
-      ++v;
-      continue;
-    }
-    double q[3];
-    positionOf(site, q);
-    const Vertexx* e = nullptr;
-    int f = -1;
-    double best = 1000.0;
-    for (int s = 0; s < ns; ++s) {
-      for (int k = 0; k < g.suvosizepart[s]; ++k) {
-        double pk[3];
-        positionOf(g.suvoVertex[s][k], pk);
-        const double d = dist3(q, pk);
-        if (d < best) {
-          best = d;
-          e = &g.suvoVertex[s][k];
-          f = s;
-        }
-      }
-    }
-    bool remove = false;
-    if (e != nullptr) {
-      double pe[3];
-      positionOf(*e, pe);
-      const Vertexx* nearestNb = nullptr;
-      double nbBest = 0;
-      for (int k = 0; k < e->numnb && k < kMaxSurfaceNeighbors; ++k) {
-        if (e->nb[k] == nullptr) continue;
-        double pn[3];
-        positionOf(*e->nb[k], pn);
-        const double d = dist3(q, pn);
-        if (nearestNb == nullptr || d < nbBest) {
-          nbBest = d;
-          nearestNb = e->nb[k];
-        }
-      }
-      const Vertexx* f1 = nullptr;
-      const Vertexx* f2 = nullptr;
-      double b1 = 1000.0, b2 = 1000.0;
-      for (int k = 0; k < g.suvosizepart[f]; ++k) {
-        const Vertexx* w = &g.suvoVertex[f][k];
-        if (w == e) continue;
-        double pw[3];
-        positionOf(*w, pw);
-        const double d = dist3(q, pw);
-        if (d < b1) {
-          b2 = b1;
-          f2 = f1;
-          b1 = d;
-          f1 = w;
-        } else if (d < b2) {
-          b2 = d;
-          f2 = w;
-        }
-      }
-      if (nearestNb != nullptr && f1 != nullptr && f2 != nullptr) {
-        double pg[3], p1[3], p2[3];
-        positionOf(*nearestNb, pg);
-        positionOf(*f1, p1);
-        positionOf(*f2, p2);
-        const double spacing = dist3(pe, pg);
-        const double a[3] = {pe[0] - p1[0], pe[1] - p1[1], pe[2] - p1[2]};
-        const double b[3] = {pe[0] - p2[0], pe[1] - p2[1], pe[2] - p2[2]};
-        double nrm[3];
-        VoronoiGrid::crossProduct(a, b, nrm);
-        const double len = std::sqrt(nrm[0] * nrm[0] + nrm[1] * nrm[1] + nrm[2] * nrm[2]);
-        if (len > 0) {
-          const double off =
-              ((q[0] - pe[0]) * nrm[0] + (q[1] - pe[1]) * nrm[1] + (q[2] - pe[2]) * nrm[2]) / len;
-          remove = std::fabs(off) < spacing;
-        }
-      }
-    }
-    if (!remove) {
+    if (!remove[v]) {
       ++v;
       continue;
     }
@@ -541,6 +623,7 @@ void removeVerticesNearSurface(VoronoiGrid& g) {
     site.surf2Vertex = last.surf2Vertex;
     site.refinementLevel = last.refinementLevel;
     site.subdomain = last.subdomain;
+    remove[v] = remove[g.vorosize - 1];
     --g.vorosize;
     ++deleted;
   }

@@ -13,6 +13,8 @@
 class VoronoiGrid;
 
 namespace quorvel {
+
+class SiteBuckets;
 namespace sphere {
 
 // Dual points and dual edges a surface row holds per vertex.
@@ -34,6 +36,7 @@ struct SurfaceCellWork {
     double p[3];
   };
   std::vector<NeighborCandidate> list;
+  std::vector<NeighborCandidate> near;  // from a bucket search
   std::vector<Plane> planes;
   std::vector<PlaneTriplePoint> points;
 };
@@ -43,6 +46,16 @@ struct SurfaceCellWork {
 // dual edges (from edgeCounter on, below edgeEnd).
 void buildSurfaceCell(VoronoiGrid& g, int s, int i, SurfaceCellWork& w, int& dualCounter,
                       std::int64_t dualEnd, int& edgeCounter, std::int64_t edgeEnd);
+// The two halves of it: the corners alone into w.points (reads positions
+// only, so vertices may be done in parallel), and the storing of given
+// corners as the vertex's cell points, neighbours, dual points and edges.
+// Given buckets of the surface's vertices (all of one subdomain), the nearest
+// vertices come from them wherever that cannot change which and in what order.
+void surfaceCellCorners(const VoronoiGrid& g, int s, int i, SurfaceCellWork& w,
+                        const SiteBuckets* buckets = nullptr);
+void storeSurfaceCell(VoronoiGrid& g, int s, int i, const std::vector<PlaneTriplePoint>& points,
+                      int& dualCounter, std::int64_t dualEnd, int& edgeCounter,
+                      std::int64_t edgeEnd);
 
 void generateSurface(VoronoiGrid& g, int s, double R, const double* c);
 void surfinnerVoro(VoronoiGrid& g, int s, int passes);

@@ -17,6 +17,7 @@
 #include "grid/voronoi_cell_construction.h"
 #include "grid/voronoi_grid.h"
 #include "platform/log.h"
+#include "platform/parallel_for.h"
 #include "platform/random15.h"
 
 using quorvel::allocateRecords;
@@ -56,15 +57,17 @@ int siteIndex(const VoronoiGrid& g, const Vertexx* v) {
 // Cells of one pass, built before any record is stored so that the dual
 // point and face arrays can be allocated at their exact size.
 struct PassCells {
-  std::vector<int> site;       // built sites, in index order
-  std::vector<int> faceStart;  // per built site, into faces; one extra at the end
-  std::vector<quorvel::BuiltFace> faces;
-  std::vector<quorvel::BuiltCorner> corners;
+  std::vector<int> site;                 // built sites, in index order
+  std::vector<quorvel::BuiltCell> cell;  // per built site
 };
 
-// Builds the cell of site i from its nearest candidates and, after them,
-// the sites `extra`.
-void buildSiteCell(VoronoiGrid& g, const quorvel::SiteBuckets& buckets,
+// Sites per piece of work handed to one core at a time.
+constexpr int kSitesPerPiece = 16;
+
+// Builds the cell of site i from its candidates: the nearest sites of its
+// subdomain, for a surface-layer site the partners of its surface vertex,
+// and after them the sites `extra`; i itself left out.
+void buildSiteCell(const VoronoiGrid& g, const quorvel::SiteBuckets& buckets,
                    quorvel::VoronoiCellBuilder& builder, int i, const std::vector<int>& extra,
                    std::vector<NeighborCandidate>& list, std::vector<quorvel::CellCandidate>& used,
                    quorvel::BuiltCell& cell) {
@@ -93,46 +96,48 @@ void buildSiteCell(VoronoiGrid& g, const quorvel::SiteBuckets& buckets,
   builder.build(p, used.data(), static_cast<int>(used.size()), cell);
 }
 
+// Every cell depends only on the positions at the start of the pass, so the
+// cells are built on all cores, each into its own slot; what is reported
+// about them is written afterwards in site order.
 void buildCells(VoronoiGrid& g, PassCells& cells) {
   std::ostream& out = logStream();
-  quorvel::SiteBuckets buckets(g.voroVertex, g.vorosize);
-  quorvel::VoronoiCellBuilder builder;
-  quorvel::BuiltCell cell;
-  std::vector<NeighborCandidate> list;
-  std::vector<quorvel::CellCandidate> used;
+  const quorvel::SiteBuckets buckets(g.voroVertex, g.vorosize);
   for (int i = 0; i < g.vorosize; ++i) {
-    if (g.voroVertex[i].surf2Vertex) continue;
-    buildSiteCell(g, buckets, builder, i, {}, list, used, cell);
+    if (!g.voroVertex[i].surf2Vertex) cells.site.push_back(i);
+  }
+  const int count = static_cast<int>(cells.site.size());
+  cells.cell.resize(cells.site.size());
+  quorvel::parallelFor((count + kSitesPerPiece - 1) / kSitesPerPiece, [&](int piece) {
+    quorvel::VoronoiCellBuilder builder;
+    quorvel::BuiltCell cell;
+    std::vector<NeighborCandidate> list;
+    std::vector<quorvel::CellCandidate> used;
+    const int end = std::min(count, (piece + 1) * kSitesPerPiece);
+    for (int s = piece * kSitesPerPiece; s < end; ++s) {
+      buildSiteCell(g, buckets, builder, cells.site[s], {}, list, used, cell);
+      cells.cell[s] = cell;  // at its own size, not the work cell's capacity
+    }
+  });
+  for (int s = 0; s < count; ++s) {
+    const quorvel::BuiltCell& cell = cells.cell[s];
     if (cell.pointCount > 100) {
       out << "isacounter BIG.\n" << std::flush;
       out << " ---------> isacounter=" << cell.pointCount << endl;
     }
     if (cell.droppedCorners > 0) {
-      out << "A face of site " << i << " has more than " << quorvel::kMaxFaceCorners
+      out << "A face of site " << cells.site[s] << " has more than " << quorvel::kMaxFaceCorners
           << " corners; the others are left out." << endl;
     }
-    cells.site.push_back(i);
-    cells.faceStart.push_back(static_cast<int>(cells.faces.size()));
-    const int base = static_cast<int>(cells.corners.size());
-    for (quorvel::BuiltFace f : cell.faces) {
-      f.first += base;
-      cells.faces.push_back(f);
-    }
-    cells.corners.insert(cells.corners.end(), cell.corners.begin(), cell.corners.end());
   }
-  cells.faceStart.push_back(static_cast<int>(cells.faces.size()));
 }
 
 // Rebuilds the cells that a one-sided face names, with the sites naming them
 // added to their candidates, and puts them in place of the first ones.
-void repairPassCells(VoronoiGrid& g, PassCells& cells) {
+void repairPassCells(const VoronoiGrid& g, PassCells& cells) {
   const std::size_t n = cells.site.size();
   std::vector<std::vector<int>> neighbours(n);
-  for (std::size_t c = 0; c < n; ++c) {
-    neighbours[c] = quorvel::neighboursNamed(cells.faces.data() + cells.faceStart[c],
-                                             cells.faceStart[c + 1] - cells.faceStart[c]);
-  }
-  quorvel::SiteBuckets buckets(g.voroVertex, g.vorosize);
+  for (std::size_t c = 0; c < n; ++c) neighbours[c] = quorvel::neighboursNamed(cells.cell[c]);
+  const quorvel::SiteBuckets buckets(g.voroVertex, g.vorosize);
   quorvel::VoronoiCellBuilder builder;
   std::vector<NeighborCandidate> list;
   std::vector<quorvel::CellCandidate> used;
@@ -144,32 +149,7 @@ void repairPassCells(VoronoiGrid& g, PassCells& cells) {
         return quorvel::neighboursNamed(cell);
       });
   quorvel::reportOneSidedFaceRepair(logStream(), repair);
-  if (rebuilt.empty()) return;
-  PassCells spliced;
-  auto append = [&](const quorvel::BuiltFace* faces, int count,
-                    const quorvel::BuiltCorner* corners) {
-    for (int f = 0; f < count; ++f) {
-      quorvel::BuiltFace face = faces[f];
-      face.first = static_cast<int>(spliced.corners.size());
-      spliced.corners.insert(spliced.corners.end(), corners + faces[f].first,
-                             corners + faces[f].first + faces[f].count);
-      spliced.faces.push_back(face);
-    }
-  };
-  for (std::size_t c = 0; c < n; ++c) {
-    spliced.site.push_back(cells.site[c]);
-    spliced.faceStart.push_back(static_cast<int>(spliced.faces.size()));
-    const auto again = rebuilt.find(static_cast<int>(c));
-    if (again != rebuilt.end()) {
-      append(again->second.faces.data(), static_cast<int>(again->second.faces.size()),
-             again->second.corners.data());
-    } else {
-      append(cells.faces.data() + cells.faceStart[c], cells.faceStart[c + 1] - cells.faceStart[c],
-             cells.corners.data());
-    }
-  }
-  spliced.faceStart.push_back(static_cast<int>(spliced.faces.size()));
-  cells = std::move(spliced);
+  for (auto& [c, cell] : rebuilt) cells.cell[static_cast<std::size_t>(c)] = std::move(cell);
 }
 
 // Drops every site's links into the pass arrays and the arrays themselves.
@@ -230,23 +210,38 @@ void quorvel::sphere::iterateVolumeGrid(VoronoiGrid& g, int passes) {
     PassCells cells;
     buildCells(g, cells);
     repairPassCells(g, cells);
-    const long long faceCount = static_cast<long long>(cells.faces.size());
-    const long long cornerCount = static_cast<long long>(cells.corners.size());
+    // Each cell's records go where the cells before it end, so the cells are
+    // stored on all cores; each site orders the corners of its own faces.
+    const int built = static_cast<int>(cells.site.size());
+    std::vector<long long> faceAt(cells.site.size() + 1, 0), cornerAt(cells.site.size() + 1, 0);
+    for (int c = 0; c < built; ++c) {
+      const quorvel::BuiltCell& cell = cells.cell[c];
+      if (static_cast<int>(cell.faces.size()) > kMaxNeighbors) {
+        int none = 0;  // reports the cell as storing it would
+        storeBuiltCell(g.voroVertex, cells.site[c], cell, nullptr, none, 0, nullptr, none, 0);
+      }
+      faceAt[c + 1] = faceAt[c] + static_cast<long long>(cell.faces.size());
+      cornerAt[c + 1] = cornerAt[c] + static_cast<long long>(cell.corners.size());
+    }
+    const long long faceCount = faceAt[built], cornerCount = cornerAt[built];
     if (faceCount > INT_MAX || cornerCount > INT_MAX) {
       throw GridLimitError("The cells have more faces or corners than the grid can count.");
     }
     g.interfaceArray = allocateRecords<InterfaceWIN>(faceCount);
     g.dualmesh = allocateRecords<DualMesh>(cornerCount);
-    for (std::size_t c = 0; c < cells.site.size(); ++c) {
-      const int i = cells.site[c];
-      const int f0 = cells.faceStart[c], f1 = cells.faceStart[c + 1];
-      int corners = 0;
-      for (int f = f0; f < f1; ++f) corners += cells.faces[f].count;
-      storeBuiltCell(g.voroVertex, i, cells.faces.data() + f0, f1 - f0, cells.corners.data(),
-                     corners, g.dualmesh, g.dualsize, static_cast<int>(cornerCount),
-                     g.interfaceArray, g.interfacesize, static_cast<int>(faceCount));
-      g.orderFaceCornersByAngle(g.voroVertex, i);
-    }
+    quorvel::parallelFor((built + kSitesPerPiece - 1) / kSitesPerPiece, [&](int piece) {
+      const int end = std::min(built, (piece + 1) * kSitesPerPiece);
+      for (int c = piece * kSitesPerPiece; c < end; ++c) {
+        int dual = static_cast<int>(cornerAt[c]), face = static_cast<int>(faceAt[c]);
+        storeBuiltCell(g.voroVertex, cells.site[c], cells.cell[c], g.dualmesh, dual,
+                       static_cast<int>(cornerCount), g.interfaceArray, face,
+                       static_cast<int>(faceCount));
+        cells.cell[c] = quorvel::BuiltCell();  // stored: its memory goes back now
+        g.orderFaceCornersByAngle(g.voroVertex, cells.site[c]);
+      }
+    });
+    g.dualsize = static_cast<int>(cornerCount);
+    g.interfacesize = static_cast<int>(faceCount);
     out << "Finished dualmesh computation!\n" << std::flush;
     out << "before dualsize = " << g.dualsize << endl;
     out << "-----------------iteration before computeVoroCellCtr : " << j << endl;
@@ -257,13 +252,26 @@ void quorvel::sphere::iterateVolumeGrid(VoronoiGrid& g, int passes) {
     }
     // Lloyd step. The cells belong to the positions before the move; the
     // copies keep those positions for whatever is built on the cells later.
-    for (int i = 0; i < g.vorosize; ++i) g.oldvoroVertex[i] = g.voroVertex[i];
+    quorvel::parallelFor((g.vorosize + kSitesPerPiece - 1) / kSitesPerPiece, [&](int piece) {
+      const int end = std::min(g.vorosize, (piece + 1) * kSitesPerPiece);
+      for (int i = piece * kSitesPerPiece; i < end; ++i) g.oldvoroVertex[i] = g.voroVertex[i];
+    });
+    // A cell's volume and centroid depend on that cell alone: they are
+    // computed on all cores, and the sites move in order.
+    std::vector<double> measured(4 * cells.site.size());
+    quorvel::parallelFor((built + kSitesPerPiece - 1) / kSitesPerPiece, [&](int piece) {
+      const int end = std::min(built, (piece + 1) * kSitesPerPiece);
+      for (int c = piece * kSitesPerPiece; c < end; ++c) {
+        double* m = &measured[4 * c];
+        m[3] = g.computeVoroCellCtr(g.voroVertex, cells.site[c], m);
+      }
+    });
     double sum = 0;
-    for (int i = 0; i < g.vorosize; ++i) {
+    for (int c = 0; c < built; ++c) {
+      const int i = cells.site[c];
       Vertexx& v = g.voroVertex[i];
-      if (v.surf2Vertex) continue;
-      double ctr[3];
-      v.volume = g.computeVoroCellCtr(g.voroVertex, i, ctr);
+      const double* ctr = &measured[4 * c];
+      v.volume = ctr[3];
       if (std::sqrt(ctr[0] * ctr[0] + ctr[1] * ctr[1] + ctr[2] * ctr[2]) < 1.11) {
         const double d[3] = {ctr[0] - v.x, ctr[1] - v.y, ctr[2] - v.z};
         v.x = ctr[0];

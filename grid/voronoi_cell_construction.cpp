@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "grid/generation_support.h"
@@ -9,6 +10,111 @@
 
 namespace quorvel {
 namespace {
+
+// Candidates tested together with the forming of each point; most points
+// are dropped by one of the nearest few.
+constexpr int kScreened = 4;
+// Codes of a formed run beside a drop pass below kScreened.
+constexpr std::uint8_t kPassLater = 0xFE;  // none of the first kScreened drops it
+constexpr std::uint8_t kNoPoint = 0xFF;    // two of the planes are parallel
+
+// One run of triples (a, b, c) as the lanes see it: planes and candidates
+// (x of every plane, then y, then z, `stride` apart), the pair's normals,
+// their cross product and offsets, and the run arrays it fills.
+struct TripleRun {
+  const double *nx, *ny, *nz, *qx, *qy, *qz, *offsets;
+  const double* p;
+  double na[3], nb[3], ab[3];
+  double da, db, tol, far2;
+  int screened;
+  double *x, *y, *z, *reach;
+  std::uint8_t* code;
+};
+
+constexpr int kLanes = 4;
+typedef double Lanes __attribute__((vector_size(8 * kLanes)));
+typedef long long LaneMask __attribute__((vector_size(8 * kLanes)));
+
+inline __attribute__((always_inline)) void load(Lanes& out, const double* v) {
+  std::memcpy(&out, v, sizeof out);
+}
+
+// The run's points for c = first .. m - 1, kLanes values of c at a time (the
+// plane arrays are padded for the last group). Every lane does the scalar
+// construction's operations in its order. Per c the code: the drop pass
+// when one of the first `screened` candidates (or the far limit) decides it,
+// kPassLater when a later candidate must, kNoPoint for parallel planes.
+inline __attribute__((always_inline)) void formLanes(const TripleRun& r, int c, int m) {
+  const Lanes zero = {0, 0, 0, 0};
+  for (; c < m; c += kLanes) {
+    Lanes nc0, nc1, nc2, dc;
+    load(nc0, r.nx + c);
+    load(nc1, r.ny + c);
+    load(nc2, r.nz + c);
+    load(dc, r.offsets + c);
+    const Lanes det = nc0 * r.ab[0] + nc1 * r.ab[1] + nc2 * r.ab[2];
+    const Lanes bc0 = r.nb[1] * nc2 - r.nb[2] * nc1;
+    const Lanes bc1 = r.nb[2] * nc0 - r.nb[0] * nc2;
+    const Lanes bc2 = r.nb[0] * nc1 - r.nb[1] * nc0;
+    const Lanes ca0 = nc1 * r.na[2] - nc2 * r.na[1];
+    const Lanes ca1 = nc2 * r.na[0] - nc0 * r.na[2];
+    const Lanes ca2 = nc0 * r.na[1] - nc1 * r.na[0];
+    const Lanes inv = 1.0 / det;
+    const Lanes x = (r.da * bc0 + r.db * ca0 + dc * r.ab[0]) * inv;
+    const Lanes y = (r.da * bc1 + r.db * ca1 + dc * r.ab[1]) * inv;
+    const Lanes z = (r.da * bc2 + r.db * ca2 + dc * r.ab[2]) * inv;
+    const Lanes dx = x - r.p[0], dy = y - r.p[1], dz = z - r.p[2];
+    const Lanes own2 = dx * dx + dy * dy + dz * dz;
+    Lanes own;
+    for (int l = 0; l < kLanes; ++l) own[l] = __builtin_sqrt(own2[l]);
+    const Lanes reach = own - r.tol;
+    const Lanes reach2 = reach * reach;
+    const LaneMask positive = reach > zero;
+    const LaneMask far = x * x + y * y + z * z > r.far2;
+    LaneMask nearer = {0, 0, 0, 0};
+    for (int k = 0; k < r.screened; ++k) {
+      const Lanes ex = x - r.qx[k], ey = y - r.qy[k], ez = z - r.qz[k];
+      const LaneMask hit = positive & (ex * ex + ey * ey + ez * ez < reach2);
+      nearer |= (hit & 1) << k;
+    }
+    std::memcpy(r.x + c, &x, sizeof x);
+    std::memcpy(r.y + c, &y, sizeof y);
+    std::memcpy(r.z + c, &z, sizeof z);
+    std::memcpy(r.reach + c, &reach, sizeof reach);
+    for (int l = 0; l < kLanes; ++l) {
+      std::uint8_t code = kPassLater;
+      if (det[l] == 0) {
+        code = kNoPoint;
+      } else if (far[l]) {
+        code = 0;
+      } else if (nearer[l] != 0) {
+        code =
+            static_cast<std::uint8_t>(__builtin_ctzll(static_cast<unsigned long long>(nearer[l])));
+      }
+      r.code[c + l] = code;
+    }
+  }
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+// The same lanes in one register each where the processor has them.
+__attribute__((target("avx2"))) void formLanesAvx2(const TripleRun& r, int c, int m) {
+  formLanes(r, c, m);
+}
+#endif
+
+void formLanesPlain(const TripleRun& r, int c, int m) { formLanes(r, c, m); }
+
+void formWideLanes(const TripleRun& r, int c, int m) {
+#if defined(__GNUC__) && defined(__x86_64__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) {
+    formLanesAvx2(r, c, m);
+    return;
+  }
+#endif
+  formLanesPlain(r, c, m);
+}
 
 double distance(const double* a, const double* b) {
   const double dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
@@ -75,11 +181,12 @@ void VoronoiCellBuilder::build(const double* p, const CellCandidate* candidates,
   cell.corners.clear();
   planes_.clear();
   planeSite_.clear();
+  offsets_.clear();
+  candidateOf_.clear();
+  planePoint_.clear();
   points_.clear();
 
   // Bisector plane of the site and each candidate: normal . x = offset.
-  std::vector<double> offsets;
-  std::vector<const CellCandidate*> planeCandidate;
   for (int k = 0; k < n; ++k) {
     const CellCandidate& c = candidates[k];
     const double len = distance(c.p, p);
@@ -96,87 +203,16 @@ void VoronoiCellBuilder::build(const double* p, const CellCandidate* candidates,
     if (std::fabs(offset) < settings_.planeOffsetZero) offset = 0;
     planes_.push_back(plane);
     planeSite_.push_back(c.index);
-    offsets.push_back(offset);
-    planeCandidate.push_back(&c);
+    offsets_.push_back(offset);
+    candidateOf_.push_back(&c);
   }
 
-  // Every triple of planes meets in one point unless two are parallel.
-  // Cramer's rule, written with the cross products of the normals:
-  // X = (da (nb x nc) + db (nc x na) + dc (na x nb)) / (na . (nb x nc)).
-  const int m = static_cast<int>(planes_.size());
-  ownDistance_.clear();
-  auto cross = [](const double* u, const double* v, double* w) {
-    w[0] = u[1] * v[2] - u[2] * v[1];
-    w[1] = u[2] * v[0] - u[0] * v[2];
-    w[2] = u[0] * v[1] - u[1] * v[0];
-  };
-  bool full = false;
-  for (int a = 0; a < m && !full; ++a) {
-    const double* na = planes_[a].normal;
-    for (int b = a + 1; b < m && !full; ++b) {
-      const double* nb = planes_[b].normal;
-      double ab[3];
-      cross(na, nb, ab);
-      for (int c = b + 1; c < m; ++c) {
-        if (static_cast<int>(points_.size()) >= settings_.maxPoints) {
-          full = true;
-          break;
-        }
-        if (settings_.skipSurfaceVertexTriples && planes_[a].nbSurfaceVertex &&
-            planes_[b].nbSurfaceVertex && planes_[c].nbSurfaceVertex) {
-          continue;
-        }
-        const double* nc = planes_[c].normal;
-        const double det = nc[0] * ab[0] + nc[1] * ab[1] + nc[2] * ab[2];
-        if (det == 0) continue;
-        double bc[3], ca[3];
-        cross(nb, nc, bc);
-        cross(nc, na, ca);
-        const double da = offsets[a], db = offsets[b], dc = offsets[c];
-        const double inv = 1.0 / det;
-        PlaneTriplePoint X;
-        X.x = (da * bc[0] + db * ca[0] + dc * ab[0]) * inv;
-        X.y = (da * bc[1] + db * ca[1] + dc * ab[1]) * inv;
-        X.z = (da * bc[2] + db * ca[2] + dc * ab[2]) * inv;
-        X.sites[0] = planeSite_[a];
-        X.sites[1] = planeSite_[b];
-        X.sites[2] = planeSite_[c];
-        X.surfacePlane =
-            (planes_[a].nbSurf2Vertex || planes_[b].nbSurf2Vertex || planes_[c].nbSurf2Vertex) ? 1
-                                                                                               : 0;
-        cell.surfacePlanePoints += X.surfacePlane;
-        points_.push_back(X);
-        ownDistance_.push_back(distanceTo(X, p));
-      }
-    }
-  }
-
-  // Keep the points that no candidate is nearer to than the site. A dropped
-  // point takes the last point's place, which is examined next. Squared
-  // distances decide: a point is dropped when |q - X| < |p - X| - tolerance.
-  int count = static_cast<int>(points_.size());
-  const double far2 = settings_.farLimit * settings_.farLimit;
-  for (int k = 0; k < m; ++k) {
-    const double* q = planeCandidate[k]->p;
-    for (int x = 0; x < count;) {
-      const PlaneTriplePoint& X = points_[x];
-      const double reach = ownDistance_[x] - settings_.filterTolerance;
-      const double dx = X.x - q[0], dy = X.y - q[1], dz = X.z - q[2];
-      const bool nearer = reach > 0 && dx * dx + dy * dy + dz * dz < reach * reach;
-      if (nearer || X.x * X.x + X.y * X.y + X.z * X.z > far2) {
-        points_[x] = points_[count - 1];
-        ownDistance_[x] = ownDistance_[count - 1];
-        --count;
-      } else {
-        ++x;
-      }
-    }
-  }
-  points_.resize(count);
+  cell.surfacePlanePoints = formAndFilterTriples(p);
   appendExtraPoints(extras);
   cell.pointCount = static_cast<int>(points_.size());
 
   // Neighbours: the sites whose planes make the corners, in the order met.
+  const int m = static_cast<int>(planes_.size());
   neighbours_.clear();
   for (const PlaneTriplePoint& X : points_) {
     if (!namesNeighbours(X)) continue;
@@ -193,7 +229,7 @@ void VoronoiCellBuilder::build(const double* p, const CellCandidate* candidates,
     const double* q = nullptr;
     for (int k = 0; k < m; ++k) {
       if (planeSite_[k] == s) {
-        q = planeCandidate[k]->p;
+        q = candidateOf_[k]->p;
         break;
       }
     }
@@ -234,6 +270,205 @@ void VoronoiCellBuilder::appendExtraNeighbours(const CellExtras& extras, BuiltCe
     }
     neighbours_.push_back(c.index);
   }
+}
+
+// Every triple of planes meets in one point unless two are parallel. The
+// points go into a list in triple order, and the filter runs candidate by
+// candidate over that list: a point no candidate is nearer to stays, a
+// dropped point takes the last point's place, which is examined next. The
+// list's final order depends on when each point is dropped, not on where it
+// lies, so each point is tested against the candidates in order until one
+// drops it, and the candidate-by-candidate pass is then replayed on that pass
+// number alone, with no geometry. The arithmetic of every point and every
+// test is the construction's own, operation for operation.
+int VoronoiCellBuilder::formAndFilterTriples(const double* p) {
+  const int m = static_cast<int>(planes_.size());
+  keptOrdinal_.clear();
+  kept_.clear();
+  // Plane arrays with room for the last group of lanes.
+  stride_ = m + kLanes;
+  planeNormal_.assign(3 * static_cast<std::size_t>(stride_), 0.0);
+  planePoint_.assign(3 * static_cast<std::size_t>(stride_), 0.0);
+  planeOffset_.assign(static_cast<std::size_t>(stride_), 0.0);
+  for (int k = 0; k < m; ++k) {
+    for (int d = 0; d < 3; ++d) {
+      planeNormal_[d * stride_ + k] = planes_[k].normal[d];
+      planePoint_[d * stride_ + k] = candidateOf_[k]->p[d];
+    }
+    planeOffset_[k] = offsets_[k];
+  }
+  for (auto* run : {&runX_, &runY_, &runZ_, &runReach_}) run->resize(stride_);
+  runCode_.resize(stride_);
+  const std::size_t maxPoints =
+      settings_.maxPoints > 0 ? static_cast<std::size_t>(settings_.maxPoints) : 0;
+  const int screened = std::min(kScreened, m);
+  const long long triples = static_cast<long long>(m) * (m - 1) * (m - 2) / 6;
+  dropPass_.resize(static_cast<std::size_t>(std::min<long long>(triples, maxPoints)));
+  int* passOut = dropPass_.data();
+  std::size_t formed = 0;
+  int surfacePlanePoints = 0;
+  bool full = false;
+  for (int a = 0; a < m && !full; ++a) {
+    for (int b = a + 1; b < m && !full; ++b) {
+      formRun(a, b, p);
+      for (int c = b + 1; c < m; ++c) {
+        if (formed >= maxPoints) {
+          full = true;
+          break;
+        }
+        const std::uint8_t code = runCode_[c];
+        if (code == kNoPoint) continue;
+        // Three surface-layer planes bound no cell next to the surface: such a
+        // triple counts as a parallel one.
+        if (settings_.skipSurfaceVertexTriples && planes_[a].nbSurfaceVertex &&
+            planes_[b].nbSurfaceVertex && planes_[c].nbSurfaceVertex) {
+          continue;
+        }
+        const std::uint8_t surfacePlane =
+            (planes_[a].nbSurf2Vertex || planes_[b].nbSurf2Vertex || planes_[c].nbSurf2Vertex) ? 1
+                                                                                               : 0;
+        surfacePlanePoints += surfacePlane;
+        int pass = code;
+        if (code == kPassLater) {
+          pass = dropPassFrom(runX_[c], runY_[c], runZ_[c], runReach_[c], screened);
+        }
+        if (pass == m) {
+          PlaneTriplePoint X;
+          X.x = runX_[c];
+          X.y = runY_[c];
+          X.z = runZ_[c];
+          X.sites[0] = planeSite_[a];
+          X.sites[1] = planeSite_[b];
+          X.sites[2] = planeSite_[c];
+          X.surfacePlane = surfacePlane;
+          keptOrdinal_.push_back(static_cast<int>(formed));
+          kept_.push_back(X);
+        }
+        passOut[formed++] = pass;
+      }
+    }
+  }
+  dropPass_.resize(formed);
+  replayFilter();
+  return surfacePlanePoints;
+}
+
+// The candidate-by-candidate pass on the list, by drop pass alone. A pass
+// that drops d of the count points leaves count - d; the points it keeps
+// below that stay where they are, and its holes there, in ascending order,
+// take the kept points above it, last first: the same moves as replacing each
+// dropped point by the last one. The list holds each point's drop pass as a
+// byte beside it, so a pass finds its holes eight places at a time.
+void VoronoiCellBuilder::replayFilter() {
+  const int m = static_cast<int>(planes_.size());
+  const int total = static_cast<int>(dropPass_.size());
+  const int* pass = dropPass_.data();
+  // Points per drop pass, counted in four interleaved tables.
+  dropCount_.assign(4 * (static_cast<std::size_t>(m) + 1), 0);
+  for (int o = 0; o < total; ++o) ++dropCount_[4 * pass[o] + (o & 3)];
+  listed_.resize(static_cast<std::size_t>(total));
+  for (int o = 0; o < total; ++o) listed_[o] = o;
+  int count = total;
+  auto dropsOf = [&](int k) {
+    const int* c = &dropCount_[4 * static_cast<std::size_t>(k)];
+    return c[0] + c[1] + c[2] + c[3];
+  };
+  const int survivors = dropsOf(m);
+  if (m > 254) {
+    // Drop passes past a byte: the pass itself, point by point.
+    for (int k = 0; k < m && count > survivors; ++k) {
+      for (int x = 0; x < count;) {
+        if (pass[listed_[x]] == k) {
+          listed_[x] = listed_[--count];
+        } else {
+          ++x;
+        }
+      }
+    }
+  } else {
+    passAt_.resize(static_cast<std::size_t>(total) + 8);
+    for (int o = 0; o < total; ++o) passAt_[o] = static_cast<std::uint8_t>(pass[o]);
+    std::uint8_t* at = passAt_.data();
+    constexpr std::uint64_t kLow7 = 0x7f7f7f7f7f7f7f7fULL;
+    for (int k = 0; k < m && count > survivors; ++k) {
+      const int dropped = dropsOf(k);
+      if (dropped == 0) continue;  // a pass that drops nothing moves nothing
+      const int left = count - dropped;
+      const std::uint64_t mine = 0x0101010101010101ULL * static_cast<std::uint64_t>(k);
+      int from = count - 1;
+      for (int w = 0; w < left; w += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, at + w, 8);
+        const std::uint64_t x = word ^ mine;
+        // The high bit of every byte of x that is zero, and of no other.
+        std::uint64_t holes = ~(((x & kLow7) + kLow7) | x | kLow7);
+        for (; holes != 0; holes &= holes - 1) {
+          const int hole = w + (__builtin_ctzll(holes) >> 3);
+          if (hole >= left) break;
+          while (at[from] == k) --from;
+          at[hole] = at[from];
+          listed_[hole] = listed_[from];
+          --from;
+        }
+      }
+      count = left;
+    }
+  }
+  points_.resize(static_cast<std::size_t>(count));
+  for (int x = 0; x < count; ++x) {
+    const auto it = std::lower_bound(keptOrdinal_.begin(), keptOrdinal_.end(), listed_[x]);
+    points_[x] = kept_[static_cast<std::size_t>(it - keptOrdinal_.begin())];
+  }
+}
+
+// Cramer's rule, written with the cross products of the normals:
+// X = (da (nb x nc) + db (nc x na) + dc (na x nb)) / (na . (nb x nc)), and the
+// filter's test, |q - X| < |p - X| - tolerance on squared distances. Two
+// values of c at a time where the processor has two-double vectors; every
+// lane does the same operations in the same order as the scalar code.
+void VoronoiCellBuilder::formRun(int a, int b, const double* p) {
+  const int m = static_cast<int>(planes_.size());
+  TripleRun run;
+  run.nx = planeNormal_.data();
+  run.ny = run.nx + stride_;
+  run.nz = run.ny + stride_;
+  run.qx = planePoint_.data();
+  run.qy = run.qx + stride_;
+  run.qz = run.qy + stride_;
+  run.offsets = planeOffset_.data();
+  run.p = p;
+  for (int d = 0; d < 3; ++d) {
+    run.na[d] = planes_[a].normal[d];
+    run.nb[d] = planes_[b].normal[d];
+  }
+  run.ab[0] = run.na[1] * run.nb[2] - run.na[2] * run.nb[1];
+  run.ab[1] = run.na[2] * run.nb[0] - run.na[0] * run.nb[2];
+  run.ab[2] = run.na[0] * run.nb[1] - run.na[1] * run.nb[0];
+  run.da = offsets_[a];
+  run.db = offsets_[b];
+  run.tol = settings_.filterTolerance;
+  run.far2 = settings_.farLimit * settings_.farLimit;
+  run.screened = std::min(kScreened, m);
+  run.x = runX_.data();
+  run.y = runY_.data();
+  run.z = runZ_.data();
+  run.reach = runReach_.data();
+  run.code = runCode_.data();
+  formWideLanes(run, b + 1, m);
+}
+
+int VoronoiCellBuilder::dropPassFrom(double x, double y, double z, double reach, int first) const {
+  const int m = static_cast<int>(planes_.size());
+  if (!(reach > 0)) return m;
+  const double reach2 = reach * reach;
+  const double* qx = planePoint_.data();
+  const double* qy = qx + stride_;
+  const double* qz = qy + stride_;
+  for (int k = first; k < m; ++k) {
+    const double ex = x - qx[k], ey = y - qy[k], ez = z - qz[k];
+    if (ex * ex + ey * ey + ez * ez < reach2) return k;
+  }
+  return m;
 }
 
 // ------------------------------------------------------------ SiteBuckets

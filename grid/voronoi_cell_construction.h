@@ -91,12 +91,43 @@ class VoronoiCellBuilder {
   const std::vector<PlaneTriplePoint>& points() const { return points_; }
 
  private:
+  // Forms the points of the plane triples a < b < c in index order and
+  // leaves in points_ those the filter keeps, in the order it leaves them.
+  // Returns how many formed points have a surf2Vertex candidate's plane.
+  int formAndFilterTriples(const double* p);
+  // Points of the triples (a, b, c) for c = b + 1 .. plane count - 1 into
+  // the run arrays, each with its drop pass where one of the nearest few
+  // candidates decides it.
+  void formRun(int a, int b, const double* p);
+  // The first plane from `first` on whose candidate is nearer to (x, y, z)
+  // than the site by the tolerance (reach: the point's distance to the site
+  // less the tolerance), or the plane count when there is none.
+  int dropPassFrom(double x, double y, double z, double reach, int first) const;
+  // The filter's order of the kept points from every point's drop pass.
+  void replayFilter();
+
   CellBuildSettings settings_;
   std::vector<BisectorPlane> planes_;
   std::vector<int> planeSite_;
+  std::vector<double> offsets_;                    // per plane: normal . x = offset
+  std::vector<const CellCandidate*> candidateOf_;  // per plane
   std::vector<PlaneTriplePoint> points_;
   std::vector<int> neighbours_;
-  std::vector<double> ownDistance_;  // per point: its distance to the site
+  // The planes for the forming, padded: normals' x of every plane, then y,
+  // then z, `stride_` apart; the candidates' positions alike; the offsets.
+  int stride_ = 0;
+  std::vector<double> planeNormal_, planePoint_, planeOffset_;
+  // One run of triples (a, b, c), indexed by c: the point, its distance to
+  // the site less the tolerance, and its drop pass or what else is known.
+  std::vector<double> runX_, runY_, runZ_, runReach_;
+  std::vector<std::uint8_t> runCode_;
+  // Filter: per formed point its drop pass; points per pass; the list
+  // (point per position) with each position's drop pass; the points that
+  // pass every candidate, with their place among the formed points.
+  std::vector<int> dropPass_, dropCount_, listed_;
+  std::vector<std::uint8_t> passAt_;
+  std::vector<int> keptOrdinal_;
+  std::vector<PlaneTriplePoint> kept_;
 
   void appendExtraPoints(const CellExtras& extras);
   void appendExtraNeighbours(const CellExtras& extras, BuiltCell& cell);
