@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "grid/generation_support.h"
+#include "grid/one_sided_face_repair.h"
 #include "grid/voronoi_cell_construction.h"
 #include "grid/voronoi_grid.h"
 #include "literal_cell_builder.h"
@@ -226,16 +227,13 @@ TEST(CellBuilderReference, PointLimitAndFewCandidates) {
 
 namespace {
 
-// What differs between site i of the generated grid and the literal
-// construction of its cell from the sites as they were before the move
-// (scratch: a copy of those sites, whose slot i this overwrites); empty when
-// nothing does. Also gives the number of faces the construction stores and
-// the index in the grid of the first of them (-1 when none is left).
-std::string literalDifference(VoronoiGrid& g, Vertexx* scratch, int i, int& stored, int& faceBase) {
+// The literal construction of site i's cell from the sites as they were
+// before the move: candidates by a scan of the whole subdomain, the selection
+// of the 51 nearest, the partners of a surface-layer site, and after them the
+// sites `extra` (as the repair of one-sided faces adds them).
+quorvel::BuiltCell literalCell(const VoronoiGrid& g, int i, const std::vector<int>& extra) {
   const Vertexx& before = g.oldvoroVertex[i];
   const double p[3] = {before.x, before.y, before.z};
-  // Candidates by a scan of the whole subdomain, then the selection of the
-  // 51 nearest, then the partners of a surface-layer site.
   std::vector<NeighborCandidate> list;
   auto add = [&](int k) {
     const Vertexx& w = g.oldvoroVertex[k];
@@ -265,10 +263,26 @@ std::string literalDifference(VoronoiGrid& g, Vertexx* scratch, int i, int& stor
     if (list[k].index != i)
       used.push_back(quorvel::cellCandidateOf(g.oldvoroVertex, list[k].index));
   }
+  for (int k : extra) {
+    bool present = false;
+    for (const quorvel::CellCandidate& c : used) present = present || c.index == k;
+    if (!present) used.push_back(quorvel::cellCandidateOf(g.oldvoroVertex, k));
+  }
   quorvel::BuiltCell cell;
   quorvel::testing::literalCellBuild(quorvel::CellBuildSettings(), p, used.data(),
                                      static_cast<int>(used.size()), cell);
+  return cell;
+}
 
+// What differs between site i of the generated grid and the literal cell
+// `cell` (scratch: a copy of the sites before the move, whose slot i this
+// overwrites); empty when nothing does. Also gives the number of faces the
+// construction stores and the index in the grid of the first of them (-1
+// when none is left).
+std::string literalDifference(VoronoiGrid& g, Vertexx* scratch, int i,
+                              const quorvel::BuiltCell& cell, int& stored, int& faceBase) {
+  const Vertexx& before = g.oldvoroVertex[i];
+  const double p[3] = {before.x, before.y, before.z};
   // Stored, ordered, measured and moved as the iteration does it.
   Vertexx& site = scratch[i];
   site.numnb = 0;
@@ -340,11 +354,26 @@ TEST(CellBuilderReference, DefaultGridHasTheLiteralConstructionsRecords) {
   for (int i = 0; i < grid.vorosize; ++i) {
     if (!grid.voroVertex[i].surf2Vertex) built.push_back(i);
   }
+  // The literal cells, then the repair of one-sided faces over them.
+  std::vector<quorvel::BuiltCell> cells(built.size());
+  quorvel::parallelFor(static_cast<int>(built.size()),
+                       [&](int s) { cells[s] = literalCell(grid, built[s], {}); });
+  std::vector<std::vector<int>> neighbours(built.size());
+  for (std::size_t s = 0; s < built.size(); ++s) neighbours[s] = quorvel::neighboursNamed(cells[s]);
+  const quorvel::OneSidedFaceRepair repair = quorvel::repairOneSidedFaces(
+      built, neighbours, grid.vorosize, [&](int c, const std::vector<int>& extra) {
+        cells[c] = literalCell(grid, built[c], extra);
+        return quorvel::neighboursNamed(cells[c]);
+      });
+  EXPECT_GT(repair.rebuilt, 0);  // the default grid has cells that need it
+  EXPECT_EQ(repair.after, 0);
+
   std::vector<Vertexx> scratch(grid.oldvoroVertex, grid.oldvoroVertex + grid.vorosize);
   std::vector<std::string> differences(built.size());
   std::vector<int> stored(built.size()), faceBase(built.size());
   quorvel::parallelFor(static_cast<int>(built.size()), [&](int s) {
-    differences[s] = literalDifference(grid, scratch.data(), built[s], stored[s], faceBase[s]);
+    differences[s] =
+        literalDifference(grid, scratch.data(), built[s], cells[s], stored[s], faceBase[s]);
   });
   // The faces are stored site by site in site order, and nothing else.
   int different = 0, faces = 0;
