@@ -7,7 +7,7 @@
 #include "view/core/gl_sink.h"
 #include "view/core/sort_by_value.h"
 #include "view/grid/auxiliary_grid_views.h"
-#include "view/grid/cell_inspection_views.h"
+#include "view/grid/cell_report_views.h"
 #include "view/grid/concentration_view.h"
 #include "view/grid/grid_surface_view.h"
 #include "view/grid/grid_wire_views.h"

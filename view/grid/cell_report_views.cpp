@@ -1,4 +1,4 @@
-#include "view/grid/cell_inspection_views.h"
+#include "view/grid/cell_report_views.h"
 
 #include <cmath>
 

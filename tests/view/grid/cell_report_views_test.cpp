@@ -1,7 +1,7 @@
 // The cell inspection pictures, the edge-angle report, the old grid view, the
 // site-node ring, the surface points, the tetrahedron edge order of the
 // overview and the middle-slice bytes, on small hand-made grids.
-#include "view/grid/cell_inspection_views.h"
+#include "view/grid/cell_report_views.h"
 
 #include <gtest/gtest.h>
 
