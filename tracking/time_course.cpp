@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/log.h"
+#include "platform/point_distance.h"
 
 namespace quorvel::time_course {
 namespace {
@@ -15,10 +16,8 @@ QByteArray local(const QString& s) { return s.toLocal8Bit(); }
 // Centres are ints from a file; take differences in double so that extreme
 // values cannot overflow.
 double centreDistance(const TimeCourseObject& a, const TimeCourseObject& b) {
-  const double dx = double(a.centerX) - double(b.centerX);
-  const double dy = double(a.centerY) - double(b.centerY);
-  const double dz = double(a.centerZ) - double(b.centerZ);
-  return std::sqrt(dx * dx + dy * dy + dz * dz);
+  return norm3(double(a.centerX) - double(b.centerX), double(a.centerY) - double(b.centerY),
+               double(a.centerZ) - double(b.centerZ));
 }
 
 // Writes the outcome of reading one step's file; true when its labels can be used.

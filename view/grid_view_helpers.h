@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "grid/record_arrays.h"
+#include "grid/kernel/record_arrays.h"
 #include "grid/voronoi_grid.h"
 #include "view/gl_sink.h"
 #include "view/view_state.h"
