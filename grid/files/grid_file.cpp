@@ -469,28 +469,19 @@ std::vector<sInterface> stageFaces(const InterfaceWIN* faces, int n) {
   return out;
 }
 
-// Records an array really holds: its count, or fewer when the array is
-// shorter (or missing).
-template <class T>
-int usable(const T* array, int count) {
-  if (array == nullptr || count <= 0) return 0;
-  const std::int64_t n = detail::registeredCount(array);
-  return (n >= 0 && n < count) ? static_cast<int>(n) : count;
-}
-
 // Row s of a per-surface table, or null when the table has no such row.
 template <class T>
 T* rowOf(T* const* rows, int s) {
-  return usable(rows, s + 1) > s ? rows[s] : nullptr;
+  return existingRecords(rows, s + 1) > s ? rows[s] : nullptr;
 }
 
-int countOf(const int* counts, int s) { return usable(counts, s + 1) > s ? counts[s] : 0; }
+int countOf(const int* counts, int s) { return existingRecords(counts, s + 1) > s ? counts[s] : 0; }
 
 }  // namespace
 
 GridFileModel stageGridFile(const VoronoiGrid& g) {
   GridFileModel m;
-  const int nv = usable(g.voroVertex, g.vorosize);
+  const int nv = existingRecords(g.voroVertex, g.vorosize);
   m.firstSiteCount = nv;
   m.sites.reserve(nv);
   for (int k = 0; k < nv; ++k) {
@@ -500,14 +491,14 @@ GridFileModel stageGridFile(const VoronoiGrid& g) {
     s.partnerLink = (v.surfaceVertex || v.surf2Vertex) ? refOf(v.partnerLink) : -1;
     m.sites.push_back(std::move(s));
   }
-  m.duals = stageDuals(g.dualmesh, usable(g.dualmesh, g.dualsize));
-  m.interfaces = stageFaces(g.interfaceArray, usable(g.interfaceArray, g.interfacesize));
+  m.duals = stageDuals(g.dualmesh, existingRecords(g.dualmesh, g.dualsize));
+  m.interfaces = stageFaces(g.interfaceArray, existingRecords(g.interfaceArray, g.interfacesize));
   const int ns = g.NumberOfSurfaces > 0 ? g.NumberOfSurfaces : 0;
   m.surfaces.resize(ns);
   for (int s = 0; s < ns; ++s) {
     GridFileSurface& out = m.surfaces[s];
     const Vertexx* vertices = rowOf(g.suvoVertex, s);
-    const int n = usable(vertices, countOf(g.suvosizepart, s));
+    const int n = existingRecords(vertices, countOf(g.suvosizepart, s));
     out.vertices.reserve(n);
     for (int k = 0; k < n; ++k) {
       const Vertexx& v = vertices[k];
@@ -520,9 +511,9 @@ GridFileModel stageGridFile(const VoronoiGrid& g) {
       out.vertices.push_back(std::move(sv));
     }
     const DualMesh* duals = rowOf(g.surfdualmesh, s);
-    out.duals = stageDuals(duals, usable(duals, countOf(g.surfdualsizepart, s)));
+    out.duals = stageDuals(duals, existingRecords(duals, countOf(g.surfdualsizepart, s)));
     const InterfaceWIN* faces = rowOf(g.surfinterfaceArray, s);
-    out.interfaces = stageFaces(faces, usable(faces, countOf(g.surfinterfacesizepart, s)));
+    out.interfaces = stageFaces(faces, existingRecords(faces, countOf(g.surfinterfacesizepart, s)));
   }
   m.tetraFlag = g.tetragridPresent;
   return m;

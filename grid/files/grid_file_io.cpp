@@ -10,6 +10,7 @@
 #include <string>
 
 #include "grid/files/grid_file.h"
+#include "grid/grid_arrays.h"
 #include "grid/kernel/record_arrays.h"
 #include "grid/voronoi_grid.h"
 #include "platform/log.h"
@@ -22,35 +23,13 @@ using quorvel::releaseRows;
 
 namespace {
 
-// The arrays of a loaded grid before they replace the current ones; whatever
-// is not handed over is released.
-struct LoadedGrid {
-  Vertexx* voroVertex = nullptr;
-  Vertexx* oldvoroVertex = nullptr;
-  DualMesh* dualmesh = nullptr;
-  InterfaceWIN* interfaceArray = nullptr;
-  Vertexx** suvoVertex = nullptr;
-  DualMesh** surfdualmesh = nullptr;
-  InterfaceWIN** surfinterfaceArray = nullptr;
-  int* suvosizepart = nullptr;
-  int* surfdualsizepart = nullptr;
-  int* surfinterfacesizepart = nullptr;
-
+// The arrays of a loaded grid before they replace the current ones;
+// whatever is not handed over is released.
+struct LoadedGrid : quorvel::GridArrays {
   LoadedGrid() = default;
   LoadedGrid(const LoadedGrid&) = delete;
   LoadedGrid& operator=(const LoadedGrid&) = delete;
-  ~LoadedGrid() {
-    releaseRecords(voroVertex);
-    releaseRecords(oldvoroVertex);
-    releaseRecords(dualmesh);
-    releaseRecords(interfaceArray);
-    releaseRows(suvoVertex);
-    releaseRows(surfdualmesh);
-    releaseRows(surfinterfaceArray);
-    releaseRecords(suvosizepart);
-    releaseRecords(surfdualsizepart);
-    releaseRecords(surfinterfacesizepart);
-  }
+  ~LoadedGrid() { release(); }
 };
 
 template <class T>
@@ -188,8 +167,6 @@ bool readWholeFile(const QString& name, QByteArray& bytes) {
   return file.error() == QFileDevice::NoError;
 }
 
-std::string quoted(const QString& name) { return "\"" + name.toLocal8Bit().toStdString() + "\""; }
-
 }  // namespace
 
 bool VoronoiGrid::savevoro(QString& name) {
@@ -206,8 +183,8 @@ bool VoronoiGrid::savevoro(QString& name) {
   if (!encoded) return false;
   QFile file(gridName);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    out << "Cannot create the grid file " << quoted(gridName) << "; the grid was not saved."
-        << endl;
+    out << "Cannot create the grid file " << quorvel::quoted(gridName)
+        << "; the grid was not saved." << endl;
     return false;
   }
   out << "writing voronoi center data to file ...\n" << std::flush;
@@ -216,8 +193,8 @@ bool VoronoiGrid::savevoro(QString& name) {
                        file.flush();
   file.close();
   if (!written || file.error() != QFileDevice::NoError) {
-    out << "Could not finish the grid file " << quoted(gridName) << "; the file is incomplete."
-        << endl;
+    out << "Could not finish the grid file " << quorvel::quoted(gridName)
+        << "; the file is incomplete." << endl;
     return false;
   }
   out << "saving vorosize=" << staged.sites.size() << endl;
@@ -249,8 +226,8 @@ bool VoronoiGrid::loadvoro(QString& name) {
   name += ".tetra";
   QByteArray bytes;
   if (!readWholeFile(gridName, bytes)) {
-    out << "Cannot open the grid file " << quoted(gridName) << "; the current grid is kept."
-        << endl;
+    out << "Cannot open the grid file " << quorvel::quoted(gridName)
+        << "; the current grid is kept." << endl;
     return false;
   }
   GridFileModel model;
@@ -264,7 +241,7 @@ bool VoronoiGrid::loadvoro(QString& name) {
   });
   if (!built) return false;
   if (!parsed) {
-    out << "Cannot load the grid file " << quoted(gridName) << ": " << error
+    out << "Cannot load the grid file " << quorvel::quoted(gridName) << ": " << error
         << "; the current grid is kept." << endl;
     return false;
   }
@@ -273,35 +250,15 @@ bool VoronoiGrid::loadvoro(QString& name) {
 
   // Replace the grid. Everything the file does not restore starts empty.
   resetTetraGrid();
-  releaseRecords(voroVertex);
-  releaseRecords(oldvoroVertex);
-  releaseRecords(dualmesh);
-  releaseRecords(interfaceArray);
-  releaseRows(suvoVertex);
   releaseRows(suvoVertexAlt);
-  releaseRows(surfdualmesh);
-  releaseRows(surfinterfaceArray);
   releaseRows(surfaceSites);
   releaseRows(conctimex);
   releaseRows(conctimex_surf);
   surfconcAllocated = false;  // its rows are gone
-  releaseRecords(suvosizepart);
-  releaseRecords(surfdualsizepart);
-  releaseRecords(surfinterfacesizepart);
-  releaseRecords(surfMinSpacing);
-  releaseRecords(surfCenter);
-  releaseRecords(surfRadius);
-  releaseRecords(DomainSize);
-  std::swap(voroVertex, loaded.voroVertex);
-  std::swap(oldvoroVertex, loaded.oldvoroVertex);
-  std::swap(dualmesh, loaded.dualmesh);
-  std::swap(interfaceArray, loaded.interfaceArray);
-  std::swap(suvoVertex, loaded.suvoVertex);
-  std::swap(surfdualmesh, loaded.surfdualmesh);
-  std::swap(surfinterfaceArray, loaded.surfinterfaceArray);
-  std::swap(suvosizepart, loaded.suvosizepart);
-  std::swap(surfdualsizepart, loaded.surfdualsizepart);
-  std::swap(surfinterfacesizepart, loaded.surfinterfacesizepart);
+  // The loaded arrays go in; the replaced ones (and the spacing and domain
+  // tables the file does not hold) go out and are released.
+  loaded.swapWith(*this);
+  loaded.release();
   vorosize = static_cast<int>(model.sites.size());
   dualsize = static_cast<int>(model.duals.size());
   interfacesize = static_cast<int>(model.interfaces.size());

@@ -115,8 +115,6 @@ bool decodeTetraFile(const char* data, std::size_t size, std::int64_t siteCount,
 
 namespace {
 
-std::string quoted(const QString& name) { return "\"" + name.toLocal8Bit().toStdString() + "\""; }
-
 int surfaceRows(const VoronoiGrid& g) { return g.NumberOfSurfaces > 0 ? g.NumberOfSurfaces : 0; }
 
 int vertexCount(const VoronoiGrid& g, int s) { return quorvel::surfaceVertexCount(g, s); }
@@ -286,7 +284,7 @@ bool VoronoiGrid::saveTetraGrid(const QString& name) {
   const std::string bytes = quorvel::encodeTetraFile(m);
   QFile file(name);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    logStream() << "Cannot create the tetra file " << quoted(name)
+    logStream() << "Cannot create the tetra file " << quorvel::quoted(name)
                 << "; the tetrahedral grid was not saved." << endl;
     return false;
   }
@@ -295,8 +293,8 @@ bool VoronoiGrid::saveTetraGrid(const QString& name) {
                        file.flush();
   file.close();
   if (!written || file.error() != QFileDevice::NoError) {
-    logStream() << "Could not finish the tetra file " << quoted(name) << "; the file is incomplete."
-                << endl;
+    logStream() << "Could not finish the tetra file " << quorvel::quoted(name)
+                << "; the file is incomplete." << endl;
     return false;
   }
   return true;
@@ -309,8 +307,8 @@ bool VoronoiGrid::loadTetraGrid(const QString& name) {
   QByteArray bytes;
   if (file.open(QIODevice::ReadOnly)) bytes = file.readAll();
   if (!file.isOpen() || file.error() != QFileDevice::NoError) {
-    out << "Cannot open the tetra file " << quoted(name) << "; no tetrahedral grid was loaded."
-        << endl;
+    out << "Cannot open the tetra file " << quorvel::quoted(name)
+        << "; no tetrahedral grid was loaded." << endl;
     return false;
   }
   const int surfaces = surfaceRows(*this);
@@ -348,7 +346,7 @@ bool VoronoiGrid::loadTetraGrid(const QString& name) {
     releaseRows(rows);
     releaseRecords(sizes);
     if (built) {
-      out << "Cannot load the tetra file " << quoted(name) << ": " << error
+      out << "Cannot load the tetra file " << quorvel::quoted(name) << ": " << error
           << "; no tetrahedral grid was loaded." << endl;
     }
     return false;

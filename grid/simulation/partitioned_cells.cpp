@@ -49,11 +49,6 @@ bool validArgs(const ThreadArgs* args) {
   return args != nullptr && args->grid != nullptr && args->ID >= 0 && args->ID <= 9;
 }
 
-// The sites a variant may touch: those both counted and allocated.
-int allocatedSites(const VoronoiGrid& g) {
-  return quorvel::existingRecords(g.voroVertex, g.vorosize);
-}
-
 Range clampRange(Range r, int lo, int hi) {
   if (r.start < lo) r.start = lo;
   if (r.end > hi) r.end = hi;
@@ -112,7 +107,7 @@ void VoronoiGrid::voronoi_threadnolist(ThreadArgs* args) {
   VoronoiGrid& g = *args->grid;
   const int ID = args->ID;
   std::ostream& out = logStream();
-  const int sites = allocatedSites(g);
+  const int sites = quorvel::existingRecords(g.voroVertex, g.vorosize);
   const Range r = clampRange(
       announce("in voronoi_threadnolist ...\n", kVolumeCandidates, ID, g.innervorosize), 0, sites);
   const long long position = 11LL * ID * g.vorosize;
@@ -164,7 +159,7 @@ void VoronoiGrid::voronoi_threadnolistknownneighbors(ThreadArgs* args) {
   VoronoiGrid& g = *args->grid;
   const int ID = args->ID;
   std::ostream& out = logStream();
-  const int sites = allocatedSites(g);
+  const int sites = quorvel::existingRecords(g.voroVertex, g.vorosize);
   const Range r = clampRange(announce("in voronoi_threadnolistknownneighbors ...\n",
                                       kVolumeCandidates, ID, g.innervorosize),
                              0, sites);
@@ -233,7 +228,7 @@ void VoronoiGrid::surfacevoronoi_threadnolist(ThreadArgs* args) {
   VoronoiGrid& g = *args->grid;
   const int ID = args->ID;
   std::ostream& out = logStream();
-  const int sites = allocatedSites(g);
+  const int sites = quorvel::existingRecords(g.voroVertex, g.vorosize);
   announce("in surfacevoronoi_threadnolist ...\n", kSurfaceCandidates, ID, g.vorosize);
   const int first = std::max(g.innervorosize, 0);
   std::vector<NeighborCandidate> list;

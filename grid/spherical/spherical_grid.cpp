@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "grid/grid_arrays.h"
 #include "grid/kernel/generation_support.h"
 #include "grid/kernel/record_arrays.h"
 #include "grid/spherical/spherical_generation.h"
@@ -29,20 +30,7 @@ namespace {
 
 // Everything a spherical generation replaces.
 struct SphericalState {
-  Vertexx* voroVertex = nullptr;
-  Vertexx* oldvoroVertex = nullptr;
-  DualMesh* dualmesh = nullptr;
-  InterfaceWIN* interfaceArray = nullptr;
-  Vertexx** suvoVertex = nullptr;
-  DualMesh** surfdualmesh = nullptr;
-  InterfaceWIN** surfinterfaceArray = nullptr;
-  double* surfMinSpacing = nullptr;
-  int* suvosizepart = nullptr;
-  int* surfdualsizepart = nullptr;
-  int* surfinterfacesizepart = nullptr;
-  double* surfCenter = nullptr;
-  double* surfRadius = nullptr;
-  int* DomainSize = nullptr;
+  quorvel::GridArrays arrays;
   int vorosize = 0, dualsize = 0, interfacesize = 0, suvosize = 0, siteCounter = 0;
   int NumberOfSurfaces = 1, currentSurface = 1, surfdualcounter = 0, surfinterfacecounter = 0;
   double InitialGridSpacing = 0, latticeSpacing = 0, meanSiteSpacing = 0;
@@ -59,20 +47,7 @@ T takeField(T& field) {
 // settings stay).
 SphericalState takeState(VoronoiGrid& g) {
   SphericalState s;
-  s.voroVertex = takeField(g.voroVertex);
-  s.oldvoroVertex = takeField(g.oldvoroVertex);
-  s.dualmesh = takeField(g.dualmesh);
-  s.interfaceArray = takeField(g.interfaceArray);
-  s.suvoVertex = takeField(g.suvoVertex);
-  s.surfdualmesh = takeField(g.surfdualmesh);
-  s.surfinterfaceArray = takeField(g.surfinterfaceArray);
-  s.surfMinSpacing = takeField(g.surfMinSpacing);
-  s.suvosizepart = takeField(g.suvosizepart);
-  s.surfdualsizepart = takeField(g.surfdualsizepart);
-  s.surfinterfacesizepart = takeField(g.surfinterfacesizepart);
-  s.surfCenter = takeField(g.surfCenter);
-  s.surfRadius = takeField(g.surfRadius);
-  s.DomainSize = takeField(g.DomainSize);
+  s.arrays.swapWith(g);
   s.vorosize = takeField(g.vorosize);
   s.dualsize = takeField(g.dualsize);
   s.interfacesize = takeField(g.interfacesize);
@@ -88,21 +63,9 @@ SphericalState takeState(VoronoiGrid& g) {
   return s;
 }
 
-void putState(VoronoiGrid& g, const SphericalState& s) {
-  g.voroVertex = s.voroVertex;
-  g.oldvoroVertex = s.oldvoroVertex;
-  g.dualmesh = s.dualmesh;
-  g.interfaceArray = s.interfaceArray;
-  g.suvoVertex = s.suvoVertex;
-  g.surfdualmesh = s.surfdualmesh;
-  g.surfinterfaceArray = s.surfinterfaceArray;
-  g.surfMinSpacing = s.surfMinSpacing;
-  g.suvosizepart = s.suvosizepart;
-  g.surfdualsizepart = s.surfdualsizepart;
-  g.surfinterfacesizepart = s.surfinterfacesizepart;
-  g.surfCenter = s.surfCenter;
-  g.surfRadius = s.surfRadius;
-  g.DomainSize = s.DomainSize;
+// Puts s back into a grid whose state was taken out.
+void putState(VoronoiGrid& g, SphericalState& s) {
+  s.arrays.swapWith(g);
   g.vorosize = s.vorosize;
   g.dualsize = s.dualsize;
   g.interfacesize = s.interfacesize;
@@ -115,23 +78,6 @@ void putState(VoronoiGrid& g, const SphericalState& s) {
   g.InitialGridSpacing = s.InitialGridSpacing;
   g.latticeSpacing = s.latticeSpacing;
   g.meanSiteSpacing = s.meanSiteSpacing;
-}
-
-void releaseState(SphericalState& s) {
-  releaseRecords(s.voroVertex);
-  releaseRecords(s.oldvoroVertex);
-  releaseRecords(s.dualmesh);
-  releaseRecords(s.interfaceArray);
-  releaseRows(s.suvoVertex);
-  releaseRows(s.surfdualmesh);
-  releaseRows(s.surfinterfaceArray);
-  releaseRecords(s.surfMinSpacing);
-  releaseRecords(s.suvosizepart);
-  releaseRecords(s.surfdualsizepart);
-  releaseRecords(s.surfinterfacesizepart);
-  releaseRecords(s.surfCenter);
-  releaseRecords(s.surfRadius);
-  releaseRecords(s.DomainSize);
 }
 
 // The steps of the generation after the log lines of its first step.
@@ -318,12 +264,12 @@ void VoronoiGrid::generateSphericalGrid() {
   }
   if (!failure.empty()) {
     SphericalState partial = takeState(*this);
-    releaseState(partial);
+    partial.arrays.release();
     putState(*this, previous);
     out << failure << " The grid was not generated; the previous grid is kept." << endl;
     return;
   }
-  releaseState(previous);
+  previous.arrays.release();
   // What was built on the previous sites goes with them.
   releaseRecords(tetragrid);
   tetrasize = 0;

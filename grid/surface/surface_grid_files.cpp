@@ -185,13 +185,11 @@ void clearLinksInto(Vertexx* sites, std::int64_t n, const Vertexx* begin, const 
 
 namespace {
 
-std::string quoted(const char* name) { return std::string("\"") + name + "\""; }
-
 // Reads and parses one file; on failure writes the one line that says why.
 bool readSurfaceGridFile(const char* name, bool singleSurface, SurfaceGridModel& model) {
   QFile file(QString::fromLocal8Bit(name));
   if (!file.open(QIODevice::ReadOnly)) {
-    logStream() << "Cannot open the surface grid file " << quoted(name)
+    logStream() << "Cannot open the surface grid file " << quorvel::quoted(name)
                 << "; the current surfaces are kept." << endl;
     return false;
   }
@@ -201,7 +199,7 @@ bool readSurfaceGridFile(const char* name, bool singleSurface, SurfaceGridModel&
   if (error.empty() && quorvel::decodeSurfaceGridFile(bytes, singleSurface, model, error)) {
     return true;
   }
-  logStream() << "Cannot load the surface grid file " << quoted(name) << ": " << error
+  logStream() << "Cannot load the surface grid file " << quorvel::quoted(name) << ": " << error
               << "; the current surfaces are kept." << endl;
   return false;
 }
