@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "grid/kernel/bisector_line.h"
 #include "grid/kernel/generation_support.h"
 #include "grid/kernel/record_arrays.h"
 #include "grid/kernel/voronoi_cell_construction.h"
@@ -272,21 +273,26 @@ void VoronoiGrid::surfacevoronoi_threadnolist(ThreadArgs* args) {
       planeSite.push_back(list[k].index);
     }
     // The point of each pair's common line nearest to the site: the line
-    // through its z = 0 point along the normalised cross product.
+    // through its z = 0 point along its normalised direction.
     points.clear();
     const int np = static_cast<int>(planes.size());
     for (int a = 0; a < np && static_cast<int>(points.size()) < kCornerBuffer; ++a) {
       for (int b = a + 1; b < np && static_cast<int>(points.size()) < kCornerBuffer; ++b) {
         const double* na = planes[a].normal;
         const double* nb = planes[b].normal;
-        const double det = na[0] * nb[1] - na[1] * nb[0];
-        if (det == 0) continue;
-        const double da = VoronoiGrid::dotProduct(na, planes[a].midpoint);
-        const double db = VoronoiGrid::dotProduct(nb, planes[b].midpoint);
-        const double P0[3] = {(da * nb[1] - db * na[1]) / det, (na[0] * db - nb[0] * da) / det, 0};
-        double u[3];
-        VoronoiGrid::crossProduct(na, nb, u);
-        for (double& c : u) c /= u[2];
+        // Planes whose line runs parallel to z = 0 give no point.
+        if (na[0] * nb[1] - nb[0] * na[1] == 0) continue;
+        quorvel::SurfaceBisector pa, pb;
+        for (int c = 0; c < 3; ++c) {
+          pa.n[c] = na[c];
+          pb.n[c] = nb[c];
+        }
+        pa.d = VoronoiGrid::dotProduct(na, planes[a].midpoint);
+        pb.d = VoronoiGrid::dotProduct(nb, planes[b].midpoint);
+        IntersectionLine line;
+        quorvel::bisectorLine(pa, pb, planeSite[a], planeSite[b], line);
+        const double* P0 = line.point;
+        double* u = line.direction;
         VoronoiGrid::normalize(u);
         const double t = (p[0] - P0[0]) * u[0] + (p[1] - P0[1]) * u[1] + (p[2] - P0[2]) * u[2];
         PlaneTriplePoint q;
