@@ -1,10 +1,10 @@
 #include "tracking/time_course.h"
 
-#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <cmath>
 
+#include "platform/big_endian_reader.h"
 #include "platform/log.h"
 #include "platform/point_distance.h"
 
@@ -100,9 +100,8 @@ InfoFile readLabelInfoFile(const QString& path) {
   }
   info.capacity = (size - kLabelInfoHeaderBytes) / kLabelInfoRecordBytes;
 
-  QDataStream in(&file);
-  in >> info.count;
-  if (in.status() != QDataStream::Ok) {
+  BigEndianReader in(file);
+  if (!in.int32(info.count)) {
     info.status = InfoFile::kNoCount;
     return info;
   }
@@ -119,9 +118,16 @@ InfoFile readLabelInfoFile(const QString& path) {
 
   std::vector<LabelInfo> labels(static_cast<size_t>(info.count));
   for (LabelInfo& l : labels) {
-    in >> l.interfacing >> l.interfaceArea >> l.centerX >> l.centerY >> l.centerZ >> l.volume;
+    std::int8_t interfacing = 0;
+    in.int8(interfacing);
+    l.interfacing = interfacing != 0;
+    in.int32(l.interfaceArea);
+    in.int32(l.centerX);
+    in.int32(l.centerY);
+    in.int32(l.centerZ);
+    in.int32(l.volume);
   }
-  if (in.status() != QDataStream::Ok) {
+  if (!in.ok()) {
     info.status = InfoFile::kReadError;
     return info;
   }

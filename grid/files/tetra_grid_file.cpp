@@ -10,6 +10,7 @@
 #include "grid/dual/tetra_grid.h"
 #include "grid/kernel/record_arrays.h"
 #include "grid/voronoi_grid.h"
+#include "platform/big_endian_reader.h"
 #include "platform/log.h"
 
 using quorvel::allocateRecords;
@@ -36,17 +37,6 @@ std::string encodeTetraFile(const TetraFileModel& m) {
   return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
-namespace {
-
-std::int32_t beInt(const char* p) {
-  const auto* u = reinterpret_cast<const unsigned char*>(p);
-  return static_cast<std::int32_t>((static_cast<std::uint32_t>(u[0]) << 24) |
-                                   (static_cast<std::uint32_t>(u[1]) << 16) |
-                                   (static_cast<std::uint32_t>(u[2]) << 8) | u[3]);
-}
-
-}  // namespace
-
 bool decodeTetraFile(const char* data, std::size_t size, std::int64_t siteCount,
                      const std::vector<int>& vertexCounts, TetraFileModel& out,
                      std::string& error) {
@@ -56,7 +46,10 @@ bool decodeTetraFile(const char* data, std::size_t size, std::int64_t siteCount,
     error = "the file ends inside its counts";
     return false;
   }
-  const std::int32_t tetras = beInt(data);
+  // The sizes are checked before the records are read, so no read below fails.
+  BigEndianReader r(QByteArray::fromRawData(data, static_cast<int>(size)));
+  std::int32_t tetras = 0;
+  r.int32(tetras);
   if (tetras < 0) {
     error = "the tetrahedron count is " + std::to_string(tetras);
     return false;
@@ -64,7 +57,7 @@ bool decodeTetraFile(const char* data, std::size_t size, std::int64_t siteCount,
   std::vector<std::int32_t> counts(surfaces);
   std::uint64_t expected = head + 20ull * static_cast<std::uint64_t>(tetras);
   for (std::size_t s = 0; s < surfaces; ++s) {
-    counts[s] = beInt(data + 4 * (1 + s));
+    r.int32(counts[s]);
     if (counts[s] < 0) {
       error =
           "the triangle count of surface " + std::to_string(s) + " is " + std::to_string(counts[s]);
@@ -78,11 +71,10 @@ bool decodeTetraFile(const char* data, std::size_t size, std::int64_t siteCount,
     return false;
   }
   TetraFileModel m;
-  const char* p = data + head;
   m.tetras.resize(static_cast<std::size_t>(tetras));
   for (std::int32_t k = 0; k < tetras; ++k) {
     auto& t = m.tetras[k];
-    for (int j = 0; j < 5; ++j, p += 4) t[j] = beInt(p);
+    r.int32s(t.data(), 5);
     for (int j = 1; j < 5; ++j) {
       if (t[j] < 0 || t[j] >= siteCount) {
         error = "tetrahedron " + std::to_string(k) + " names site " + std::to_string(t[j]) +
@@ -96,7 +88,7 @@ bool decodeTetraFile(const char* data, std::size_t size, std::int64_t siteCount,
     m.triangles[s].resize(static_cast<std::size_t>(counts[s]));
     for (std::int32_t k = 0; k < counts[s]; ++k) {
       auto& t = m.triangles[s][k];
-      for (int j = 0; j < 4; ++j, p += 4) t[j] = beInt(p);
+      r.int32s(t.data(), 4);
       for (int j = 1; j < 4; ++j) {
         if (t[j] < 0 || t[j] >= vertexCounts[s]) {
           error = "triangle " + std::to_string(k) + " of surface " + std::to_string(s) +

@@ -104,7 +104,7 @@ void VoronoiGrid::loadSimulationData(const QString& simulationName, const QStrin
     quorvel::ConcentrationRead read;
     const bool opened = file.open(QIODevice::ReadOnly);
     if (opened) {
-      QDataStream in(&file);
+      quorvel::BigEndianReader in(file);
       read = quorvel::readConcentrationSteps(in, conctimex, vorosize, &logStream());
     }
     maxconc = read.maximum;
@@ -195,7 +195,7 @@ void VoronoiGrid::loadSurfaceSimulationData(const QString& simulationName) {
   quorvel::ConcentrationRead read;
   const bool opened = file.open(QIODevice::ReadOnly);
   if (opened) {
-    QDataStream in(&file);
+    quorvel::BigEndianReader in(file);
     read = quorvel::readConcentrationSteps(in, conctimex_surf, rows, nullptr);
   }
   maxconc_surf = read.maximum;

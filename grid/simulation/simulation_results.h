@@ -4,8 +4,9 @@
 // per time step.
 #pragma once
 
-#include <QDataStream>
 #include <ostream>
+
+#include "platform/big_endian_reader.h"
 
 namespace quorvel {
 
@@ -21,7 +22,7 @@ struct ConcentrationRead {
 // no row, and a step past the last column, is read but not stored. A step cut
 // off by the end of the data ends there. With timeLog, each time is printed as
 // a "timestep=" line.
-ConcentrationRead readConcentrationSteps(QDataStream& in, double** rows, int rowCount,
+ConcentrationRead readConcentrationSteps(BigEndianReader& in, double** rows, int rowCount,
                                          std::ostream* timeLog);
 
 // A table of rowCount rows of kConcTimeSteps zeros from allocateRecords.

@@ -11,15 +11,14 @@ namespace quorvel {
 namespace {
 
 // One double, or false at the end of the data (a partial double included).
-bool nextDouble(QDataStream& in, double& value) {
+bool nextDouble(BigEndianReader& in, double& value) {
   if (in.atEnd()) return false;
-  in >> value;
-  return in.status() == QDataStream::Ok;
+  return in.real(value);
 }
 
 }  // namespace
 
-ConcentrationRead readConcentrationSteps(QDataStream& in, double** rows, int rowCount,
+ConcentrationRead readConcentrationSteps(BigEndianReader& in, double** rows, int rowCount,
                                          std::ostream* timeLog) {
   ConcentrationRead r;
   double time = 0;

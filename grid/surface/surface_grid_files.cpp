@@ -1,6 +1,5 @@
 #include "grid/surface/surface_grid_files.h"
 
-#include <QDataStream>
 #include <QFile>
 #include <QIODevice>
 #include <QString>
@@ -9,6 +8,7 @@
 #include "grid/dual/tetra_grid.h"
 #include "grid/kernel/record_arrays.h"
 #include "grid/voronoi_grid.h"
+#include "platform/big_endian_reader.h"
 #include "platform/log.h"
 
 using quorvel::endl;
@@ -23,35 +23,10 @@ namespace {
 constexpr std::int64_t kMinVertexBytes = 4 + 3 * 8 + 4 + 4 + 4 + 3 * 8;
 constexpr std::int64_t kTriangleBytes = 4 + 3 * 4 + 6 * 8;
 
-class Reader {
- public:
-  explicit Reader(const QByteArray& bytes) : in_(bytes) {}
-  std::int64_t left() const { return in_.device()->bytesAvailable(); }
-  bool int32(std::int32_t& v) {
-    if (left() < 4) return false;
-    qint32 x = 0;
-    in_ >> x;
-    v = x;
-    return in_.status() == QDataStream::Ok;
-  }
-  bool doubles(double* v, int n) {
-    if (left() < 8 * n) return false;
-    for (int k = 0; k < n; ++k) in_ >> v[k];
-    return in_.status() == QDataStream::Ok;
-  }
-  // A count in 0..limit whose items (at least itemBytes each) fit into the bytes left.
-  bool count(std::int32_t& v, std::int64_t limit, std::int64_t itemBytes) {
-    return int32(v) && v >= 0 && v <= limit && static_cast<std::int64_t>(v) * itemBytes <= left();
-  }
-
- private:
-  QDataStream in_;
-};
-
-bool readVertex(Reader& r, SurfaceGridVertex& v, std::int32_t vertexCount,
+bool readVertex(BigEndianReader& r, SurfaceGridVertex& v, std::int32_t vertexCount,
                 std::int32_t triangleCount, std::string& error) {
   std::int32_t n = 0, ignored = 0, m = 0;
-  if (!r.int32(v.index) || !r.doubles(v.position, 3)) return false;
+  if (!r.int32(v.index) || !r.reals(v.position, 3)) return false;
   if (!r.count(n, kMaxSurfaceNeighbors, 4)) {
     error = "a vertex has more than 20 neighbours, or the file ends early";
     return false;
@@ -77,10 +52,11 @@ bool readVertex(Reader& r, SurfaceGridVertex& v, std::int32_t vertexCount,
       return false;
     }
   }
-  return r.doubles(v.normal, 3);
+  return r.reals(v.normal, 3);
 }
 
-bool readTriangle(Reader& r, SurfaceGridTriangle& t, std::int32_t vertexCount, std::string& error) {
+bool readTriangle(BigEndianReader& r, SurfaceGridTriangle& t, std::int32_t vertexCount,
+                  std::string& error) {
   if (!r.int32(t.index)) return false;
   for (std::int32_t& c : t.corners) {
     if (!r.int32(c)) return false;
@@ -89,14 +65,14 @@ bool readTriangle(Reader& r, SurfaceGridTriangle& t, std::int32_t vertexCount, s
       return false;
     }
   }
-  return r.doubles(t.normal, 3) && r.doubles(t.centroid, 3);
+  return r.reals(t.normal, 3) && r.reals(t.centroid, 3);
 }
 
 }  // namespace
 
 bool decodeSurfaceGridFile(const QByteArray& bytes, bool singleSurface, SurfaceGridModel& out,
                            std::string& error) {
-  Reader r(bytes);
+  BigEndianReader r(bytes);
   error.clear();
   const char* truncated = "the file ends early";
   std::int32_t surfaces = 0;

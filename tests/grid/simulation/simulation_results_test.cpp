@@ -41,7 +41,7 @@ quorvel::ConcentrationRead readBytes(const QByteArray& bytes, Table& t, std::ost
   QBuffer buffer;
   buffer.setData(bytes);
   buffer.open(QIODevice::ReadOnly);
-  QDataStream in(&buffer);
+  quorvel::BigEndianReader in(buffer);
   return quorvel::readConcentrationSteps(in, t.rows, t.n, log);
 }
 
