@@ -295,19 +295,8 @@ bool SurfaceTesselation::appendVertexOnNode(int node) {
     logStream() << "No room for more vertices." << endl;
     return false;
   }
-  const SurfaceNode& n = surfaceNodes[node];
-  TesselationVertex& v = voronoiVertices[voronoiVertexCount];
-  v = TesselationVertex();
-  v.index = voronoiVertexCount;
-  v.x = n.x;
-  v.y = n.y;
-  v.z = n.z;
-  v.realX = n.realX;
-  v.realY = n.realY;
-  v.realZ = n.realZ;
-  v.neighbourCount = 0;
-  v.nodeIndex = node;
-  v.inserted = 1;
+  voronoiVertices[voronoiVertexCount] =
+      vertexOnNode(surfaceNodes[node], voronoiVertexCount, node, 1);
   ++voronoiVertexCount;
   return true;
 }

@@ -54,3 +54,20 @@ struct SurfaceNode {
   short level = 0;                                      // distance class of the geodesic search
   double distance = 0.0;  // accumulated path length of the geodesic search
 };
+
+// A fresh vertex at index `index` placed on node `nodeIndex` (n), both of its
+// positions taken from the node.
+inline TesselationVertex vertexOnNode(const SurfaceNode& n, int index, int nodeIndex,
+                                      unsigned char inserted) {
+  TesselationVertex v;
+  v.index = index;
+  v.nodeIndex = nodeIndex;
+  v.x = n.x;
+  v.y = n.y;
+  v.z = n.z;
+  v.realX = n.realX;
+  v.realY = n.realY;
+  v.realZ = n.realZ;
+  v.inserted = inserted;
+  return v;
+}

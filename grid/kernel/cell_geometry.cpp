@@ -39,6 +39,19 @@ int faceCorners(const InterfaceWIN* face, DualMesh** out) {
   return n;
 }
 
+// The mean of the first n corners (n > 0).
+void cornerMean(DualMesh* const* corners, int n, double* mean) {
+  mean[0] = mean[1] = mean[2] = 0;
+  for (int j = 0; j < n; ++j) {
+    mean[0] += corners[j]->x;
+    mean[1] += corners[j]->y;
+    mean[2] += corners[j]->z;
+  }
+  mean[0] /= n;
+  mean[1] /= n;
+  mean[2] /= n;
+}
+
 }  // namespace
 
 int VoronoiGrid::collectCellCorners(Vertexx* sites, int i) {
@@ -98,15 +111,8 @@ double VoronoiGrid::computeVoroCellCtr(Vertexx* sites, int i, double* out) {
       face->area = 0;
       continue;
     }
-    double F[3] = {0, 0, 0};
-    for (int j = 0; j < m; ++j) {
-      F[0] += corners[j]->x;
-      F[1] += corners[j]->y;
-      F[2] += corners[j]->z;
-    }
-    F[0] /= m;
-    F[1] /= m;
-    F[2] /= m;
+    double F[3];
+    cornerMean(corners, m, F);
     double area = 0;
     for (int j = 0; j < m; ++j) {
       double a[3], b[3], ca[3], cb[3], cf[3], cross[3];
@@ -216,15 +222,8 @@ void VoronoiGrid::orderFaceCornersByWalk(Vertexx* sites, int i) {
     if (neighbour == nullptr) continue;
     const int n = faceCorners(face, corners);
     if (n < 3) continue;
-    double M[3] = {0, 0, 0};
-    for (int j = 0; j < n; ++j) {
-      M[0] += corners[j]->x;
-      M[1] += corners[j]->y;
-      M[2] += corners[j]->z;
-    }
-    M[0] /= n;
-    M[1] /= n;
-    M[2] /= n;
+    double M[3];
+    cornerMean(corners, n, M);
     for (int j = 0; j < n; ++j) {
       double p[3];
       positionOf(corners[j], p);
