@@ -273,15 +273,7 @@ void SurfaceTesselation::relaxVoronoiVertices() {
     }
     // Each position takes the node's of its kind: the node searches compare
     // normalised positions, the voxel tests map physical ones.
-    const SurfaceNode& node = surfaceNodes[chosen];
-    TesselationVertex& vertex = voronoiVertices[v];
-    vertex.x = node.x;
-    vertex.y = node.y;
-    vertex.z = node.z;
-    vertex.realX = node.realX;
-    vertex.realY = node.realY;
-    vertex.realZ = node.realZ;
-    vertex.nodeIndex = chosen;
+    placeOnNode(voronoiVertices[v], surfaceNodes[chosen], chosen);
     previousNode = chosen;
   }
 }
