@@ -14,7 +14,7 @@
 #include <functional>
 #include <sstream>
 
-#include "grid/generation_support.h"
+#include "grid/kernel/generation_support.h"
 #include "grid/voronoi_grid.h"
 #include "platform/log.h"
 #include "platform/random15.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "grid/record_arrays.h"
+#include "grid/kernel/record_arrays.h"
 #include "grid/voronoi_grid.h"
 #include "platform/random15.h"
 

@@ -20,8 +20,8 @@
 #include <utility>
 #include <vector>
 
-#include "grid/generation_support.h"
-#include "grid/voronoi_cell_construction.h"
+#include "grid/kernel/generation_support.h"
+#include "grid/kernel/voronoi_cell_construction.h"
 #include "grid/voronoi_grid.h"
 #include "platform/log.h"
 #include "platform/random15.h"

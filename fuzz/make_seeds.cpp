@@ -17,8 +17,8 @@
 #include <iostream>
 #include <sstream>
 
-#include "grid/generation_support.h"
-#include "grid/record_arrays.h"
+#include "grid/kernel/generation_support.h"
+#include "grid/kernel/record_arrays.h"
 #include "grid/voronoi_grid.h"
 #include "platform/log.h"
 #include "platform/random15.h"

@@ -1,12 +1,7 @@
 #include "grid/voronoi_grid.h"
 
-#include <new>
-#include <stdexcept>
+#include "grid/kernel/generation_support.h"
 
-#include "platform/log.h"
-
-using quorvel::endl;
-using quorvel::logStream;
 using quorvel::releaseRecords;
 using quorvel::releaseRows;
 
@@ -65,15 +60,5 @@ void VoronoiGrid::markTetragridPresent() {
 }
 
 bool VoronoiGrid::runGuarded(const char* operation, const std::function<void()>& body) {
-  try {
-    body();
-    return true;
-  } catch (const std::bad_alloc&) {
-    logStream() << "Not enough memory for " << operation
-                << "; the operation was stopped and the previous grid is kept." << endl;
-  } catch (const std::length_error&) {
-    logStream() << "Not enough memory for " << operation
-                << "; the operation was stopped and the previous grid is kept." << endl;
-  }
-  return false;
+  return quorvel::runGridStep(operation, body, true);
 }

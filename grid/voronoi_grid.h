@@ -16,8 +16,8 @@
 #include <list>
 
 #include "grid/grid_host.h"
-#include "grid/grid_records.h"
-#include "grid/heap_table.h"
+#include "grid/kernel/grid_records.h"
+#include "grid/kernel/heap_table.h"
 
 class VoronoiGrid {
  public:

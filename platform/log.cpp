@@ -1,5 +1,6 @@
 #include "platform/log.h"
 
+#include <QString>
 #include <iostream>
 
 namespace quorvel {
@@ -22,5 +23,9 @@ ScopedLogCapture::ScopedLogCapture(std::ostream& target) : previous_(g_stream) {
 }
 
 ScopedLogCapture::~ScopedLogCapture() { g_stream = previous_; }
+
+std::string quoted(const std::string& name) { return "\"" + name + "\""; }
+std::string quoted(const char* name) { return quoted(std::string(name)); }
+std::string quoted(const QString& name) { return quoted(name.toLocal8Bit().toStdString()); }
 
 }  // namespace quorvel

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <ostream>
+#include <string>
+
+class QString;
 
 namespace quorvel {
 
@@ -14,6 +17,12 @@ void setLogStream(std::ostream* stream);
 
 // Newline and flush: the end of every progress line.
 std::ostream& endl(std::ostream& os);
+
+// A file name in double quotes, as the lines that name a file show it (a
+// QString in the local 8-bit encoding).
+std::string quoted(const std::string& name);
+std::string quoted(const char* name);
+std::string quoted(const QString& name);
 
 // Scoped redirection for tests.
 class ScopedLogCapture {

@@ -154,6 +154,9 @@ bool SurfaceTesselation::loadImageStack(QString directory, int sliceCount_, QStr
                         false, reference);
 }
 
+// "Load Microscopy Data": intentionally does nothing.
+void SurfaceTesselation::loadImageStub() {}
+
 bool SurfaceTesselation::loadImageStackManual() {
   QByteArray keep;
   const QString file = quorvel::prompts().openFileName(this, tr("Load images (select any slice) "),

@@ -193,8 +193,8 @@ class SurfaceTesselation : public QWidget {
   // Deletes the time-course objects of an earlier run.
   void releaseTimeCourseObjects();
 
-  // --- pending: called by the main window's commands, bodies still to come
-  // (surface_tesselation_pending.cpp) ---
+  // --- called by the main window's commands ---
+  // "Load Microscopy Data": does nothing.
   void loadImageStub();
   void removeOverlap();
   // "Load single image": a placeholder of the surface builders.

@@ -273,15 +273,7 @@ void SurfaceTesselation::relaxVoronoiVertices() {
     }
     // Each position takes the node's of its kind: the node searches compare
     // normalised positions, the voxel tests map physical ones.
-    const SurfaceNode& node = surfaceNodes[chosen];
-    TesselationVertex& vertex = voronoiVertices[v];
-    vertex.x = node.x;
-    vertex.y = node.y;
-    vertex.z = node.z;
-    vertex.realX = node.realX;
-    vertex.realY = node.realY;
-    vertex.realZ = node.realZ;
-    vertex.nodeIndex = chosen;
+    placeOnNode(voronoiVertices[v], surfaceNodes[chosen], chosen);
     previousNode = chosen;
   }
 }
@@ -295,19 +287,8 @@ bool SurfaceTesselation::appendVertexOnNode(int node) {
     logStream() << "No room for more vertices." << endl;
     return false;
   }
-  const SurfaceNode& n = surfaceNodes[node];
-  TesselationVertex& v = voronoiVertices[voronoiVertexCount];
-  v = TesselationVertex();
-  v.index = voronoiVertexCount;
-  v.x = n.x;
-  v.y = n.y;
-  v.z = n.z;
-  v.realX = n.realX;
-  v.realY = n.realY;
-  v.realZ = n.realZ;
-  v.neighbourCount = 0;
-  v.nodeIndex = node;
-  v.inserted = 1;
+  voronoiVertices[voronoiVertexCount] =
+      vertexOnNode(surfaceNodes[node], voronoiVertexCount, node, 1);
   ++voronoiVertexCount;
   return true;
 }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "platform/big_endian_reader.h"
+
 namespace {
 
 // Smallest encodings of the records, used to refuse counts that the bytes
@@ -49,17 +51,17 @@ QString endsEarly(const char* where) {
 
 TesselationReadResult readSurfaceTesselation(QIODevice& in, TesselationModel& model) {
   TesselationReadResult result;
-  QDataStream s(&in);
+  quorvel::BigEndianReader s(in);
   const bool sized = !in.isSequential();
-  auto bytesLeft = [&]() -> qint64 { return sized ? in.size() - in.pos() : INT64_MAX; };
 
   TesselationHeader h;
-  s >> h.ZSTACK_MIN >> h.ZSTACK_MAX;
+  s.real(h.ZSTACK_MIN);
+  s.real(h.ZSTACK_MAX);
   qint32 ints[9];
-  for (qint32& v : ints) s >> v;
+  s.int32s(ints, 9);
   qint32 n = 0;
-  s >> n;
-  if (s.status() != QDataStream::Ok) return refuse(result, endsEarly("in the header"));
+  s.int32(n);
+  if (!s.ok()) return refuse(result, endsEarly("in the header"));
   h.xsize = ints[0];
   h.ysize = ints[1];
   h.xrange = ints[2];
@@ -84,13 +86,13 @@ TesselationReadResult readSurfaceTesselation(QIODevice& in, TesselationModel& mo
                     QStringLiteral("negative extent %1=%2").arg(QLatin1String(name)).arg(value));
 
   if (n < 0) return refuse(result, QStringLiteral("negative number of surfaces %1").arg(n));
-  if (qint64(n) * 8 > bytesLeft())
+  if (qint64(n) * 8 > s.left())
     return refuse(result, QStringLiteral("the file is too short for %1 surfaces").arg(n));
 
   std::vector<int> vertexCounts(n), triangleCounts(n);
-  for (int& c : vertexCounts) s >> c;
-  for (int& c : triangleCounts) s >> c;
-  if (s.status() != QDataStream::Ok) return refuse(result, endsEarly("in the surface counts"));
+  s.int32s(vertexCounts.data(), n);
+  s.int32s(triangleCounts.data(), n);
+  if (!s.ok()) return refuse(result, endsEarly("in the surface counts"));
 
   qint64 totalVertices = 0, totalTriangles = 0;
   for (int i = 0; i < n; ++i) {
@@ -107,7 +109,7 @@ TesselationReadResult readSurfaceTesselation(QIODevice& in, TesselationModel& mo
     totalTriangles += triangleCounts[i];
   }
   if (totalVertices > INT32_MAX ||
-      totalVertices * kMinVertexBytes + totalTriangles * kMinTriangleBytes > bytesLeft())
+      totalVertices * kMinVertexBytes + totalTriangles * kMinTriangleBytes > s.left())
     return refuse(result, QStringLiteral("the file is too short for %1 vertices and %2 triangles")
                               .arg(totalVertices)
                               .arg(totalTriangles));
@@ -116,42 +118,48 @@ TesselationReadResult readSurfaceTesselation(QIODevice& in, TesselationModel& mo
   std::vector<StoredVertex> vertices(static_cast<size_t>(totalVertices));
   for (qint64 v = 0; v < totalVertices; ++v) {
     StoredVertex& r = vertices[v];
-    s >> r.index >> r.pos[0] >> r.pos[1] >> r.pos[2] >> r.real[0] >> r.real[1] >> r.real[2] >>
-        r.neighbourCount;
-    if (s.status() != QDataStream::Ok) return refuse(result, endsEarly("inside a vertex"));
+    s.int32(r.index);
+    s.reals(r.pos, 3);
+    s.reals(r.real, 3);
+    s.int32(r.neighbourCount);
+    if (!s.ok()) return refuse(result, endsEarly("inside a vertex"));
     if (r.neighbourCount < 0 || r.neighbourCount > kVertexNeighbourCapacity)
       return refuse(result, QStringLiteral("vertex record %1 has %2 neighbours (at most %3)")
                                 .arg(v)
                                 .arg(r.neighbourCount)
                                 .arg(kVertexNeighbourCapacity));
-    for (int k = 0; k < r.neighbourCount; ++k) s >> r.neighbours[k];
-    s >> r.nodeIndex >> r.triangleCount;
-    if (s.status() != QDataStream::Ok) return refuse(result, endsEarly("inside a vertex"));
+    s.int32s(r.neighbours.data(), r.neighbourCount);
+    s.int32(r.nodeIndex);
+    s.int32(r.triangleCount);
+    if (!s.ok()) return refuse(result, endsEarly("inside a vertex"));
     if (r.triangleCount < 0 || r.triangleCount > kVertexTriangleCapacity)
       return refuse(result, QStringLiteral("vertex record %1 has %2 triangles (at most %3)")
                                 .arg(v)
                                 .arg(r.triangleCount)
                                 .arg(kVertexTriangleCapacity));
-    for (int k = 0; k < r.triangleCount; ++k) s >> r.triangles[k];
-    s >> r.normal[0] >> r.normal[1] >> r.normal[2];
-    if (s.status() != QDataStream::Ok) return refuse(result, endsEarly("inside a vertex"));
+    s.int32s(r.triangles.data(), r.triangleCount);
+    s.reals(r.normal, 3);
+    if (!s.ok()) return refuse(result, endsEarly("inside a vertex"));
   }
   std::vector<StoredTriangle> triangles(static_cast<size_t>(totalTriangles));
   for (StoredTriangle& t : triangles) {
-    s >> t.index >> t.corners[0] >> t.corners[1] >> t.corners[2];
-    for (double& c : t.normal) s >> c;
-    for (double& c : t.centroid) s >> c;
-    s >> t.interior;
-    if (s.status() != QDataStream::Ok) return refuse(result, endsEarly("inside a triangle"));
+    s.int32(t.index);
+    s.int32s(t.corners, 3);
+    s.reals(t.normal, 3);
+    s.reals(t.centroid, 3);
+    std::int8_t interior = 0;
+    s.int8(interior);
+    t.interior = interior != 0;
+    if (!s.ok()) return refuse(result, endsEarly("inside a triangle"));
   }
 
   // Every file the program writes ends with its last record: bytes after it
   // belong to some other file.
-  if (!in.atEnd())
+  if (!s.atEnd())
     return refuse(
-        result,
-        sized ? QStringLiteral("the file holds %1 bytes after its last record").arg(bytesLeft())
-              : QStringLiteral("the file holds bytes after its last record"));
+        result, sized
+                    ? QStringLiteral("the file holds %1 bytes after its last record").arg(s.left())
+                    : QStringLiteral("the file holds bytes after its last record"));
 
   // Pass 2: check every stored index against its own surface.
   {

@@ -81,18 +81,7 @@ int initVoronoiVertices(const std::vector<SurfaceNode>& nodes, int count, int ca
   for (int i = 0; i < count; ++i) {
     int n = static_cast<int>(quorvel::random15() / double(quorvel::kRandom15Max) * nodeCount);
     n = std::min(n, nodeCount - 1);
-    const SurfaceNode& node = nodes[n];
-    TesselationVertex& v = vertices[i];
-    v.index = i;
-    v.nodeIndex = n;
-    v.x = node.x;
-    v.y = node.y;
-    v.z = node.z;
-    v.realX = node.realX;
-    v.realY = node.realY;
-    v.realZ = node.realZ;
-    v.neighbourCount = 0;
-    v.inserted = 0;
+    vertices[i] = vertexOnNode(nodes[n], i, n, 0);
   }
   return count;
 }

@@ -54,3 +54,24 @@ struct SurfaceNode {
   short level = 0;                                      // distance class of the geodesic search
   double distance = 0.0;  // accumulated path length of the geodesic search
 };
+
+// Puts v on node `nodeIndex` (n): both of its positions become the node's.
+inline void placeOnNode(TesselationVertex& v, const SurfaceNode& n, int nodeIndex) {
+  v.x = n.x;
+  v.y = n.y;
+  v.z = n.z;
+  v.realX = n.realX;
+  v.realY = n.realY;
+  v.realZ = n.realZ;
+  v.nodeIndex = nodeIndex;
+}
+
+// A fresh vertex at index `index` on node `nodeIndex` (n).
+inline TesselationVertex vertexOnNode(const SurfaceNode& n, int index, int nodeIndex,
+                                      unsigned char inserted) {
+  TesselationVertex v;
+  v.index = index;
+  placeOnNode(v, n, nodeIndex);
+  v.inserted = inserted;
+  return v;
+}

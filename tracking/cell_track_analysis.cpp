@@ -4,15 +4,11 @@
 #include <cmath>
 
 #include "platform/log.h"
+#include "platform/point_distance.h"
 
 using quorvel::endl;
 
 namespace {
-
-double distance(const std::array<double, 3>& a, const std::array<double, 3>& b) {
-  const double dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
-  return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
 
 std::array<double, 3> realPosition(const TesselationVertex& v) {
   return {v.realX, v.realY, v.realZ};
@@ -49,7 +45,7 @@ SurfaceStatistics surfaceStatistics(const TesselationVertex* vertices, int count
     const TesselationVertex& v = vertices[i];
     if (v.neighbourCount < 1 || !v.neighbours[0]) continue;
     const TesselationVertex& w = *v.neighbours[0];
-    sum += distance({v.x, v.y, v.z}, {w.x, w.y, w.z});
+    sum += quorvel::pointDistance(v, w);
   }
   s.Averagedist2nb = sum / 50.0;
   return s;
@@ -78,7 +74,7 @@ const TesselationVertex* nearestInteriorVertex(const TesselationVertex* vertices
     for (int k = 0; k < triangleCountOf(v) && interior; ++k)
       interior = v.triangles[k] && v.triangles[k]->interior;
     if (!interior) continue;
-    const double d = distance(realPosition(v), p);
+    const double d = quorvel::pointDistance(realPosition(v), p);
     if (d < bestDistance) {
       bestDistance = d;
       best = &v;
@@ -100,7 +96,7 @@ double sampledSurfaceDistance(const TesselationVertex& vertex, const std::array<
       for (int j = 0; i + j <= 4; ++j) {
         std::array<double, 3> q;
         for (int d = 0; d < 3; ++d) q[d] = a[d] + (b[d] - a[d]) * i / 5 + (c[d] - a[d]) * j / 5;
-        best = std::min(best, distance(q, p));
+        best = std::min(best, quorvel::pointDistance(q, p));
       }
   }
   return best;

@@ -1,11 +1,12 @@
 #include "tracking/time_course.h"
 
-#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <cmath>
 
+#include "platform/big_endian_reader.h"
 #include "platform/log.h"
+#include "platform/point_distance.h"
 
 namespace quorvel::time_course {
 namespace {
@@ -15,10 +16,8 @@ QByteArray local(const QString& s) { return s.toLocal8Bit(); }
 // Centres are ints from a file; take differences in double so that extreme
 // values cannot overflow.
 double centreDistance(const TimeCourseObject& a, const TimeCourseObject& b) {
-  const double dx = double(a.centerX) - double(b.centerX);
-  const double dy = double(a.centerY) - double(b.centerY);
-  const double dz = double(a.centerZ) - double(b.centerZ);
-  return std::sqrt(dx * dx + dy * dy + dz * dz);
+  return norm3(double(a.centerX) - double(b.centerX), double(a.centerY) - double(b.centerY),
+               double(a.centerZ) - double(b.centerZ));
 }
 
 // Writes the outcome of reading one step's file; true when its labels can be used.
@@ -101,9 +100,8 @@ InfoFile readLabelInfoFile(const QString& path) {
   }
   info.capacity = (size - kLabelInfoHeaderBytes) / kLabelInfoRecordBytes;
 
-  QDataStream in(&file);
-  in >> info.count;
-  if (in.status() != QDataStream::Ok) {
+  BigEndianReader in(file);
+  if (!in.int32(info.count)) {
     info.status = InfoFile::kNoCount;
     return info;
   }
@@ -120,9 +118,16 @@ InfoFile readLabelInfoFile(const QString& path) {
 
   std::vector<LabelInfo> labels(static_cast<size_t>(info.count));
   for (LabelInfo& l : labels) {
-    in >> l.interfacing >> l.interfaceArea >> l.centerX >> l.centerY >> l.centerZ >> l.volume;
+    std::int8_t interfacing = 0;
+    in.int8(interfacing);
+    l.interfacing = interfacing != 0;
+    in.int32(l.interfaceArea);
+    in.int32(l.centerX);
+    in.int32(l.centerY);
+    in.int32(l.centerZ);
+    in.int32(l.volume);
   }
-  if (in.status() != QDataStream::Ok) {
+  if (!in.ok()) {
     info.status = InfoFile::kReadError;
     return info;
   }

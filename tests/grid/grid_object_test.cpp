@@ -6,7 +6,7 @@
 #include <sstream>
 #include <vector>
 
-#include "grid/record_arrays.h"
+#include "grid/kernel/record_arrays.h"
 #include "grid/voronoi_grid.h"
 #include "platform/log.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "grid/grid_records.h"
+#include "grid/kernel/grid_records.h"
 #include "grid/voronoi_grid.h"
 #include "platform/log.h"
 

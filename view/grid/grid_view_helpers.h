@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "grid/record_arrays.h"
+#include "grid/kernel/record_arrays.h"
 #include "grid/voronoi_grid.h"
 #include "view/core/gl_shapes.h"
 #include "view/core/gl_sink.h"

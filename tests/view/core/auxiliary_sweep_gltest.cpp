@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "grid/record_arrays.h"
+#include "grid/kernel/record_arrays.h"
 #include "grid/voronoi_grid.h"
 #include "platform/log.h"
 #include "platform/prompts.h"

@@ -3,7 +3,7 @@
 
 #include <QSpinBox>
 
-#include "grid/grid_records.h"
+#include "grid/kernel/grid_records.h"
 #include "grid/voronoi_grid.h"
 #include "support/qt_app.h"
 #include "view/datagraph/datagraph.h"

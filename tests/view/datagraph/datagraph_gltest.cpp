@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "grid/grid_records.h"
+#include "grid/kernel/grid_records.h"
 #include "grid/voronoi_grid.h"
 #include "platform/log.h"
 #include "support/gl_window.h"

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "grid/grid_records.h"
+#include "grid/kernel/grid_records.h"
 #include "grid/voronoi_grid.h"
 #include "view/core/gl_sink.h"
 #include "view/datagraph/datagraph_plots.h"

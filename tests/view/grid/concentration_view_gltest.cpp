@@ -4,7 +4,7 @@
 #include <QApplication>
 #include <sstream>
 
-#include "grid/record_arrays.h"
+#include "grid/kernel/record_arrays.h"
 #include "grid/voronoi_grid.h"
 #include "platform/log.h"
 #include "support/gl_window.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "grid/record_arrays.h"
+#include "grid/kernel/record_arrays.h"
 #include "grid/voronoi_grid.h"
 #include "view/core/gl_sink.h"
 

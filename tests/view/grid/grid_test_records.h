@@ -6,7 +6,7 @@
 #include <array>
 #include <vector>
 
-#include "grid/record_arrays.h"
+#include "grid/kernel/record_arrays.h"
 #include "grid/voronoi_grid.h"
 #include "view/core/view_state.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "grid/record_arrays.h"
+#include "grid/kernel/record_arrays.h"
 #include "grid/voronoi_grid.h"
 #include "view/core/gl_sink.h"
 #include "view/grid/grid_test_records.h"
