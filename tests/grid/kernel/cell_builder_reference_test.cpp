@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "grid/generation_support.h"
-#include "grid/one_sided_face_repair.h"
-#include "grid/voronoi_cell_construction.h"
+#include "grid/kernel/generation_support.h"
+#include "grid/kernel/one_sided_face_repair.h"
+#include "grid/kernel/voronoi_cell_construction.h"
 #include "grid/voronoi_grid.h"
 #include "literal_cell_builder.h"
 #include "platform/log.h"

@@ -10,8 +10,8 @@
 #include <sstream>
 #include <vector>
 
-#include "grid/spherical_generation.h"
-#include "grid/voronoi_cell_construction.h"
+#include "grid/kernel/voronoi_cell_construction.h"
+#include "grid/spherical/spherical_generation.h"
 #include "grid/voronoi_grid.h"
 #include "platform/log.h"
 #include "platform/random15.h"

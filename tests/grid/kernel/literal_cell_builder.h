@@ -8,7 +8,7 @@
 #include <cmath>
 #include <vector>
 
-#include "grid/voronoi_cell_construction.h"
+#include "grid/kernel/voronoi_cell_construction.h"
 
 namespace quorvel {
 namespace testing {
