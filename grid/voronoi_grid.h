@@ -122,10 +122,11 @@ class VoronoiGrid {
   void markGridPresent();
   void markTetragridPresent();
 
-  // Runs a grid operation. An allocation failure inside it is reported as one
-  // line naming the operation and ends it; true when it ran to the end. An
-  // operation that must keep the previous grid builds into new arrays and
-  // swaps them in only at its end.
+  // Runs a grid operation under runGridStep (generation_support.h): a limit
+  // error or an allocation failure inside it is reported as one line ("...;
+  // the operation was stopped and the previous grid is kept.") and ends it;
+  // true when it ran to the end. An operation that must keep the previous
+  // grid builds into new arrays and swaps them in only at its end.
   bool runGuarded(const char* operation, const std::function<void()>& body);
 
   // ------------------------------------------------ vector helpers

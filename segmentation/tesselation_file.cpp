@@ -47,6 +47,17 @@ QString endsEarly(const char* where) {
   return QStringLiteral("the file ends early (%1)").arg(QLatin1String(where));
 }
 
+// Why vertex record v cannot hold count entries of a list of the given
+// capacity; empty when it can.
+QString overCapacity(qint64 v, int count, int capacity, const char* what) {
+  if (count >= 0 && count <= capacity) return QString();
+  return QStringLiteral("vertex record %1 has %2 %3 (at most %4)")
+      .arg(v)
+      .arg(count)
+      .arg(QLatin1String(what))
+      .arg(capacity);
+}
+
 }  // namespace
 
 TesselationReadResult readSurfaceTesselation(QIODevice& in, TesselationModel& model) {
@@ -123,20 +134,14 @@ TesselationReadResult readSurfaceTesselation(QIODevice& in, TesselationModel& mo
     s.reals(r.real, 3);
     s.int32(r.neighbourCount);
     if (!s.ok()) return refuse(result, endsEarly("inside a vertex"));
-    if (r.neighbourCount < 0 || r.neighbourCount > kVertexNeighbourCapacity)
-      return refuse(result, QStringLiteral("vertex record %1 has %2 neighbours (at most %3)")
-                                .arg(v)
-                                .arg(r.neighbourCount)
-                                .arg(kVertexNeighbourCapacity));
+    QString tooMany = overCapacity(v, r.neighbourCount, kVertexNeighbourCapacity, "neighbours");
+    if (!tooMany.isEmpty()) return refuse(result, tooMany);
     s.int32s(r.neighbours.data(), r.neighbourCount);
     s.int32(r.nodeIndex);
     s.int32(r.triangleCount);
     if (!s.ok()) return refuse(result, endsEarly("inside a vertex"));
-    if (r.triangleCount < 0 || r.triangleCount > kVertexTriangleCapacity)
-      return refuse(result, QStringLiteral("vertex record %1 has %2 triangles (at most %3)")
-                                .arg(v)
-                                .arg(r.triangleCount)
-                                .arg(kVertexTriangleCapacity));
+    tooMany = overCapacity(v, r.triangleCount, kVertexTriangleCapacity, "triangles");
+    if (!tooMany.isEmpty()) return refuse(result, tooMany);
     s.int32s(r.triangles.data(), r.triangleCount);
     s.reals(r.normal, 3);
     if (!s.ok()) return refuse(result, endsEarly("inside a vertex"));

@@ -1,5 +1,5 @@
-// grid/kernel: records, record arrays, vector helpers, sorting, cell geometry and the Voronoi
-// cell construction every generation shares. Uses platform/ and the grid object only.
+// grid/kernel: records and record arrays, vector helpers, bisector lines, sorting, cell geometry
+// and the Voronoi cell construction all generations share. Uses platform/ and the grid object.
 //
 // The records the grid code shares: sites (Vertexx), dual points (DualMesh),
 // faces (InterfaceWIN), surface triangles, tetrahedra, qhull regions,

@@ -65,33 +65,26 @@ void VoronoiGrid::testRungeKutta() {
   const int capacity = quorvel::kRkTestEntries;
 
   double h = 0.001;
-  double y = 1.0;
-  out << "rk results = ";
-  for (int k = 0; k < 1000; ++k) {
-    y += h * slope(y);
-    out << y << ", ";
-  }
-  out << endl;
+  // Prints label and the values of `steps` steps from y = 1 by `step`.
+  const auto series = [&](const char* label, int steps, double (*step)(double, double)) {
+    double value = 1.0;
+    out << label;
+    for (int k = 0; k < steps; ++k) {
+      value = step(value, h);
+      out << value << ", ";
+    }
+    out << endl;
+  };
+  const auto euler = [](double y, double dt) { return y + dt * slope(y); };
+  const auto midpoint = [](double y, double dt) { return y + dt * slope(y + 0.5 * dt * slope(y)); };
+  series("rk results = ", 1000, euler);
   out << "============================\n" << std::flush;
-
-  y = 1.0;
-  out << "rk results = ";
-  for (int k = 0; k < 1000; ++k) {
-    y += h * slope(y + 0.5 * h * slope(y));
-    out << y << ", ";
-  }
-  out << endl;
-  y = 1.0;
-  out << "rk2 results = ";
-  for (int k = 0; k < 10000; ++k) {
-    y += h * slope(y + 0.5 * h * slope(y));
-    out << y << ", ";
-  }
-  out << endl;
+  series("rk results = ", 1000, midpoint);
+  series("rk2 results = ", 10000, midpoint);
   out << "============================\n" << std::flush;
 
   h = 0.01;
-  y = 1.0;
+  double y = 1.0;
   double t = 0.0;
   int steps = 0;
   out << "rk4 results = " << endl;

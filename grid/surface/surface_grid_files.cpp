@@ -23,34 +23,42 @@ namespace {
 constexpr std::int64_t kMinVertexBytes = 4 + 3 * 8 + 4 + 4 + 4 + 3 * 8;
 constexpr std::int64_t kTriangleBytes = 4 + 3 * 4 + 6 * 8;
 
+// A count of at most limit, then that many positions below bound. On a
+// count out of range or a position outside, error says so; a short file
+// leaves error alone.
+bool readPositions(BigEndianReader& r, std::vector<std::int32_t>& list, std::int32_t limit,
+                   std::int32_t bound, const char* countError, const char* positionError,
+                   std::string& error) {
+  std::int32_t n = 0;
+  if (!r.count(n, limit, 4)) {
+    error = countError;
+    return false;
+  }
+  list.resize(n);
+  for (std::int32_t& k : list) {
+    if (!r.int32(k)) return false;
+    if (k < 0 || k >= bound) {
+      error = positionError;
+      return false;
+    }
+  }
+  return true;
+}
+
 bool readVertex(BigEndianReader& r, SurfaceGridVertex& v, std::int32_t vertexCount,
                 std::int32_t triangleCount, std::string& error) {
-  std::int32_t n = 0, ignored = 0, m = 0;
+  std::int32_t ignored = 0;
   if (!r.int32(v.index) || !r.reals(v.position, 3)) return false;
-  if (!r.count(n, kMaxSurfaceNeighbors, 4)) {
-    error = "a vertex has more than 20 neighbours, or the file ends early";
+  if (!readPositions(r, v.neighbours, kMaxSurfaceNeighbors, vertexCount,
+                     "a vertex has more than 20 neighbours, or the file ends early",
+                     "a vertex names a neighbour outside its surface", error)) {
     return false;
-  }
-  v.neighbours.resize(n);
-  for (std::int32_t& k : v.neighbours) {
-    if (!r.int32(k)) return false;
-    if (k < 0 || k >= vertexCount) {
-      error = "a vertex names a neighbour outside its surface";
-      return false;
-    }
   }
   if (!r.int32(ignored)) return false;
-  if (!r.count(m, kMaxVertexTriangles, 4)) {
-    error = "a vertex has more than 20 triangles, or the file ends early";
+  if (!readPositions(r, v.triangles, kMaxVertexTriangles, triangleCount,
+                     "a vertex has more than 20 triangles, or the file ends early",
+                     "a vertex names a triangle outside its surface", error)) {
     return false;
-  }
-  v.triangles.resize(m);
-  for (std::int32_t& k : v.triangles) {
-    if (!r.int32(k)) return false;
-    if (k < 0 || k >= triangleCount) {
-      error = "a vertex names a triangle outside its surface";
-      return false;
-    }
   }
   return r.reals(v.normal, 3);
 }

@@ -267,6 +267,11 @@ TEST(TesselationFile, RefusesShortAndInconsistentFiles) {
   }
   TesselationModel m;
   EXPECT_TRUE(readBytes(good, m).ok);  // the unpatched file is fine
+  // A list count past its capacity names the record, the count and the capacity.
+  EXPECT_EQ(readBytes(patched(kVertexBase + 52, 21), m).error.toStdString(),
+            "vertex record 0 has 21 neighbours (at most 20)");
+  EXPECT_EQ(readBytes(patched(kVertexBase + 2 * kVertexBytes + 76, 26), m).error.toStdString(),
+            "vertex record 2 has 26 triangles (at most 25)");
 }
 
 TEST(TesselationFile, WriterRefusesLinksOutsideTheSurface) {
