@@ -7,6 +7,7 @@
 
 #include "grid/kernel/generation_support.h"
 #include "grid/voronoi_grid.h"
+#include "platform/point_distance.h"
 
 namespace quorvel {
 namespace {
@@ -116,16 +117,6 @@ void formWideLanes(const TripleRun& r, int c, int m) {
   formLanesPlain(r, c, m);
 }
 
-double distance(const double* a, const double* b) {
-  const double dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
-  return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
-double distanceTo(const PlaneTriplePoint& X, const double* b) {
-  const double dx = X.x - b[0], dy = X.y - b[1], dz = X.z - b[2];
-  return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
 // A point whose first site index lies below this was given from outside and
 // names no neighbour.
 constexpr int kLowestNeighbourIndex = -1;
@@ -189,7 +180,7 @@ void VoronoiCellBuilder::build(const double* p, const CellCandidate* candidates,
   // Bisector plane of the site and each candidate: normal . x = offset.
   for (int k = 0; k < n; ++k) {
     const CellCandidate& c = candidates[k];
-    const double len = distance(c.p, p);
+    const double len = pointDistance(c.p, p);
     if (!(len > 0)) continue;  // a site at the same place has no bisector
     BisectorPlane plane;
     for (int d = 0; d < 3; ++d) {
@@ -238,7 +229,7 @@ void VoronoiCellBuilder::build(const double* p, const CellCandidate* candidates,
     face.neighbour = s;
     face.first = static_cast<int>(cell.corners.size());
     for (const PlaneTriplePoint& X : points_) {
-      if (std::fabs(distanceTo(X, p) - distanceTo(X, q)) < settings_.equidistance) {
+      if (std::fabs(pointDistance(X, p) - pointDistance(X, q)) < settings_.equidistance) {
         if (settings_.distinctFaceCorners && takenAlready(cell, face, X)) continue;
         if (face.count >= kMaxFaceCorners) {
           ++cell.droppedCorners;
@@ -546,7 +537,7 @@ void SiteBuckets::gather(const double* p, int subdomain, int k,
             const double q[3] = {sites_[s].x, sites_[s].y, sites_[s].z};
             NeighborCandidate c;
             c.index = s;
-            c.distance = distance(p, q);
+            c.distance = pointDistance(p, q);
             list.push_back(c);
           }
         }

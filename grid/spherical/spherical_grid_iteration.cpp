@@ -9,15 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "grid/files/r_vector_file.h"
 #include "grid/kernel/generation_support.h"
 #include "grid/kernel/one_sided_face_repair.h"
-#include "grid/files/r_vector_file.h"
 #include "grid/kernel/record_arrays.h"
-#include "grid/spherical/spherical_generation.h"
 #include "grid/kernel/voronoi_cell_construction.h"
+#include "grid/spherical/spherical_generation.h"
 #include "grid/voronoi_grid.h"
 #include "platform/log.h"
 #include "platform/parallel_for.h"
+#include "platform/point_distance.h"
 #include "platform/random15.h"
 
 using quorvel::allocateRecords;
@@ -87,8 +88,7 @@ void buildSiteCell(const VoronoiGrid& g, const quorvel::SiteBuckets& buckets,
       const Vertexx& w = g.voroVertex[k];
       NeighborCandidate c;
       c.index = k;
-      c.distance = std::sqrt((w.x - p[0]) * (w.x - p[0]) + (w.y - p[1]) * (w.y - p[1]) +
-                             (w.z - p[2]) * (w.z - p[2]));
+      c.distance = quorvel::pointDistance(w, p);
       list.push_back(c);
     }
   }
