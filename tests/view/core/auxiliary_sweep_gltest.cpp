@@ -4,11 +4,9 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
-#include <QWindow>
 #include <algorithm>
 #include <memory>
 #include <sstream>
@@ -19,6 +17,7 @@
 #include "grid/voronoi_grid.h"
 #include "platform/log.h"
 #include "platform/prompts.h"
+#include "support/gl_window.h"
 #include "support/qt_app.h"
 #include "view/core/gl_graphics.h"
 #include "view/grid/grid_test_records.h"
@@ -64,16 +63,8 @@ class CountingView : public GLGraphics {
 // valid and its size the one asked for.
 template <class View>
 void showAndWait(View& view, int w, int h) {
-  view.resize(w, h);
-  view.show();
-  QElapsedTimer timer;
-  timer.start();
-  auto ready = [&]() {
-    const QWindow* window = view.windowHandle();
-    return window != nullptr && window->isExposed() && view.isValid() && view.size() == QSize(w, h);
-  };
-  while (!ready() && timer.elapsed() < 10000) app().processEvents(QEventLoop::AllEvents, 20);
-  ASSERT_TRUE(ready()) << "the view was not shown at " << w << " x " << h;
+  ASSERT_TRUE(showAtSize(view, QSize(w, h), [&view] { return view.isValid(); }))
+      << "the view was not shown at " << w << " x " << h;
   view.makeCurrent();
   view.updateGL();
 }

@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <memory>
@@ -15,6 +14,7 @@
 #include "platform/log.h"
 #include "platform/prompts.h"
 #include "segmentation/surface_tesselation.h"
+#include "support/gl_window.h"
 #include "support/qt_app.h"
 #include "tracking/tracking_commands.h"
 #include "view/core/gl_graphics.h"
@@ -106,11 +106,9 @@ class TimeCourseTrackerView : public ::testing::Test {
   std::unique_ptr<GLGraphics> makeView() {
     auto view =
         std::make_unique<GLGraphics>(QGLFormat::defaultFormat(), nullptr, nullptr, st.get());
-    view->resize(200, 100);
-    view->show();
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 3000 && !view->isValid()) QApplication::processEvents();
+    GLGraphics& v = *view;
+    EXPECT_TRUE(showAtSize(v, QSize(200, 100), [&v] { return v.isValid(); }))
+        << "the view was not exposed at 200 x 100";
     return view;
   }
 
