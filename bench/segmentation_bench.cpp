@@ -15,7 +15,7 @@
 #include <string>
 
 #include "platform/log.h"
-#include "segmentation/component_labeling.h"
+#include "segmentation/components/component_labeling.h"
 #include "segmentation/surface_tesselation.h"
 #include "tools/stackgen/stackgen.h"
 // The plain transcription lives with the tests; the benchmark builds it in.

@@ -22,8 +22,8 @@
 #include "grid/voronoi_grid.h"
 #include "platform/log.h"
 #include "platform/random15.h"
-#include "segmentation/label_files.h"
-#include "segmentation/tesselation_file.h"
+#include "segmentation/files/label_files.h"
+#include "segmentation/tesselation/tesselation_file.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "platform/prompts.h"
 #include "platform/settings.h"
 #include "segmentation/surface_tesselation.h"
-#include "segmentation/tesselation_file.h"
+#include "segmentation/tesselation/tesselation_file.h"
 #include "tracking/tracking_commands.h"
 
 using namespace quorvel;

@@ -1,3 +1,7 @@
+// segmentation: SurfaceTesselation and the records it holds for the other subsystems; its
+// methods live in the sub-folders by concern (stack, components, files, interactive, two_d,
+// tesselation). Uses platform/ only.
+//
 // SurfaceTesselation: the image-analysis widget and central widget of the main
 // window. It owns one loaded z-stack and everything derived from it (voxel
 // classes, component labels, per-component arrays, measures), its own surface
@@ -17,7 +21,7 @@
 #include <vector>
 
 #include "platform/volume.h"
-#include "segmentation/packed_labels.h"
+#include "segmentation/components/packed_labels.h"
 
 namespace quorvel {
 class LabelVolumeWrites;
@@ -41,8 +45,8 @@ enum VoxelClass : short {
 };
 
 // --- records of the surface tesselation (surface tesselation file) ---
-#include "segmentation/tesselation_file.h"
-#include "segmentation/tesselation_records.h"
+#include "segmentation/tesselation/tesselation_file.h"
+#include "segmentation/tesselation/tesselation_records.h"
 // The cell-track table's record lives with the cell-track analysis.
 #include "segmentation/cell_track_location.h"
 #include "segmentation/cell_tracking.h"

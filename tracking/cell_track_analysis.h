@@ -9,7 +9,7 @@
 
 #include "platform/volume.h"
 #include "segmentation/cell_track_location.h"
-#include "segmentation/tesselation_records.h"
+#include "segmentation/tesselation/tesselation_records.h"
 #include "tracking/cell_track_classes.h"
 
 using TrackTable = std::vector<std::vector<TrackLocation>>;

@@ -10,7 +10,7 @@
 #include "platform/log.h"
 #include "platform/settings.h"
 #include "segmentation/surface_tesselation.h"
-#include "segmentation/two_d_segmentation.h"
+#include "segmentation/two_d/two_d_segmentation.h"
 #include "tracking/cell_track_analysis.h"
 #include "tracking/cell_track_file.h"
 #include "tracking/tracking_commands.h"

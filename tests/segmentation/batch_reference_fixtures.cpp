@@ -8,12 +8,12 @@
 #include "batch_reference.h"
 #include "component_reference.h"
 #include "platform/log.h"
-#include "segmentation/component_labeling.h"
-#include "segmentation/label_files.h"
-#include "segmentation/result_files.h"
-#include "segmentation/stack_io.h"
+#include "segmentation/components/component_labeling.h"
+#include "segmentation/files/label_files.h"
+#include "segmentation/files/result_files.h"
+#include "segmentation/stack/stack_io.h"
+#include "segmentation/stack/threshold_filters.h"
 #include "segmentation/surface_tesselation.h"
-#include "segmentation/threshold_filters.h"
 
 using quorvel::endl;
 using quorvel::Volume;
