@@ -1,12 +1,8 @@
 // Cell volume, centroid and face areas, and the face-corner orderings.
 #include <gtest/gtest.h>
 
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <array>
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <utility>
@@ -16,6 +12,7 @@
 #include "grid/voronoi_grid.h"
 #include "platform/log.h"
 #include "platform/random15.h"
+#include "support/qhull_tools.h"
 
 using quorvel::allocateRecords;
 using quorvel::releaseRecords;
@@ -300,30 +297,7 @@ TEST(CellGeometry, IndexClosestToCenter) {
 
 namespace {
 
-QString tool(const char* name) { return QStandardPaths::findExecutable(name); }
-
-// Runs a qhull tool on points given in its input format.
-QString runTool(const QString& program, const QStringList& args, const QString& input) {
-  QTemporaryDir dir;
-  const QString path = dir.filePath("points.txt");
-  {
-    std::ofstream f(path.toStdString());
-    f << input.toStdString();
-  }
-  QProcess p;
-  p.setStandardInputFile(path);
-  p.start(program, args);
-  if (!p.waitForFinished(30000)) return QString();
-  return QString::fromLocal8Bit(p.readAllStandardOutput());
-}
-
-QString pointInput(const std::vector<std::array<double, 3>>& points) {
-  std::ostringstream s;
-  s.precision(17);
-  s << "3\n" << points.size() << "\n";
-  for (const auto& p : points) s << p[0] << " " << p[1] << " " << p[2] << "\n";
-  return QString::fromStdString(s.str());
-}
+namespace qt = quorvel::testing;
 
 double reported(const QString& text, const QString& label) {
   for (const QString& line : text.split('\n')) {
@@ -335,7 +309,7 @@ double reported(const QString& text, const QString& label) {
 }  // namespace
 
 TEST(CellGeometry, RandomCellsMatchQhullVolumes) {
-  if (tool("qvoronoi").isEmpty() || tool("qconvex").isEmpty()) {
+  if (qt::qhullTool("qvoronoi").isEmpty() || qt::qhullTool("qconvex").isEmpty()) {
     GTEST_SKIP() << "qhull tools not installed";
   }
   quorvel::seedRandom15(2024);
@@ -343,7 +317,8 @@ TEST(CellGeometry, RandomCellsMatchQhullVolumes) {
   for (auto& s : sites) {
     for (double& c : s) c = quorvel::random15() / 32767.0 * 2 - 1;
   }
-  const QString text = runTool(tool("qvoronoi"), {"o", "Fv"}, pointInput(sites));
+  const QString text =
+      qt::runQhullTool(qt::qhullTool("qvoronoi"), {"o", "Fv"}, qt::qhullPointInput(sites));
   std::istringstream in(text.toStdString());
   int dim = 0, V = 0, R = 0, one = 0;
   in >> dim >> V >> R >> one;
@@ -393,7 +368,8 @@ TEST(CellGeometry, RandomCellsMatchQhullVolumes) {
 
     std::vector<std::array<double, 3>> hull;
     for (int k : regions[i]) hull.push_back(vertices[k]);
-    const QString report = runTool(tool("qconvex"), {"FA"}, pointInput(hull));
+    const QString report =
+        qt::runQhullTool(qt::qhullTool("qconvex"), {"FA"}, qt::qhullPointInput(hull));
     const double volume = reported(report, "volume:");
     const double area = reported(report, "facet area:");
     ASSERT_GT(volume, 0);
